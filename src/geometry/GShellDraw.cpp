@@ -704,27 +704,40 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
 
 bool GShell::FillShortTriangles(uint32_t vertices)
 {
-    // Counted first, so the list is made at its size with no wider list on the way.
+    // The runs walked straight through the list, each cut at its end as ForEachRun cuts it:
+    // counted first, so the list is made at its size with no wider list on the way, then
+    // filled with each face's fan, the largest index kept to test against the vertex count.
+    GFaceList const& faces = Faces();
+    int const* f = faces.getData();
+    const int n = faces.getLength();
+    auto walk = [f, n](auto&& face) {
+        for (int p = 0; p < n;) {
+            const int c = f[p];
+            const int size = int(std::min<int64_t>(c < 0 ? -int64_t(c) : c, int64_t(n) - p - 1));
+            if (c >= 0 && size >= 3)
+                face(f + p + 1, size);
+            p += size + 1;
+        }
+    };
     int count = 0;
-    Faces().ForEachRun([&](FaceRun const& run) {
-        if (!run.IsHole() && run.size >= 3)
-            count += 3 * (run.size - 2);
-    });
+    walk([&count](int const*, int size) { count += 3 * (size - 2); });
     uint16_t* out = indexList.AssignShort(count);
-    int k = 0;
-    bool fits = true;
-    Faces().ForEachRun([&](FaceRun const& run) {
-        if (run.IsHole() || run.size < 3)
-            return;
-        ForEachFanTriangle(run, [&](int a, int b, int c) {
-            fits =
-                fits && uint32_t(a) < vertices && uint32_t(b) < vertices && uint32_t(c) < vertices;
-            out[k++] = uint16_t(a);
-            out[k++] = uint16_t(b);
-            out[k++] = uint16_t(c);
-        });
+    uint32_t largest = 0;
+    walk([&out, &largest](int const* run, int size) {
+        const uint32_t a = uint32_t(run[0]);
+        uint32_t b = uint32_t(run[1]);
+        largest = std::max(largest, std::max(a, b));
+        for (int k = 2; k < size; ++k) {
+            const uint32_t c = uint32_t(run[k]);
+            largest = std::max(largest, c);
+            out[0] = uint16_t(a);
+            out[1] = uint16_t(b);
+            out[2] = uint16_t(c);
+            out += 3;
+            b = c;
+        }
     });
-    if (!fits) {
+    if (count > 0 && largest >= vertices) {
         indexList.Clear();  // the caller builds the list at full width
         return false;
     }

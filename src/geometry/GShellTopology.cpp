@@ -279,9 +279,7 @@ void GShell::ComputeBBox(BBox3<float>& box) const
     int n = v.getLength();
     if (n == 0)
         return;
-    box.min = box.max = v[0];
-    for (int i = 1; i < n; ++i)
-        box.Extend(v[i]);
+    box = BoundsOf(v.getData(), n);
 }
 
 void GShell::ComputeCenter(P3& centre) const

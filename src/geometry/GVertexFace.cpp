@@ -40,21 +40,13 @@ bool GVertexFace::Smooth(PointArray const& faceNormals, int faceA, int faceB) co
     return cosCrease <= Dot3(faceNormals[faceA], faceNormals[faceB]);
 }
 
-void GVertexFace::GroupCorners()
+void GVertexFace::EndsFromCounts()
 {
-    // Counts become ends; each position's corners fill its range from the end, so that the
-    // corner listed last comes first, and the end of position v, counted down, becomes its start.
     const size_t n = starts.size() - 2;
     int32_t* at = starts.data() + 1;
     for (size_t v = 1; v < n; ++v)
         at[v] += at[v - 1];
-    starts[n + 1] = listedCount;
-    for (int32_t i = 0; i < listedCount; ++i) {
-        GVertexFaceEntry const& corner = listed[size_t(i)];
-        GVertexFaceEntry& e = entries[size_t(--at[corner.normal])];
-        e = corner;
-        e.normal = -1;
-    }
+    starts[n + 1] = n > 0 ? at[n - 1] : 0;
 }
 
 int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
@@ -66,11 +58,11 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
     if (vertexCount <= 0)
         return -1;
     bool smoothed = false;
-    GVertexFaceEntry* all = entries;
+    GVertexFaceEntry* all = entries.get();
     P3 const* normals = faceNormals.getData();
     int32_t* index = normalIndex.getData();
     int32_t* first = firstCorner ? firstCorner->getData() : nullptr;
-    int32_t const* start = starts.data() + 1;  // GroupCorners left position v's start at v + 1
+    int32_t const* start = starts.data() + 1;  // the filling left position v's start at v + 1
     const float cosine = cosCrease;
     for (int v = 0; v < vertexCount; ++v) {
         GVertexFaceEntry* begin = all + start[v];
@@ -118,28 +110,48 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
 
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, P3 const* coords,
                          float creaseAngle, bool ccw, PointArray& faceNormals,
-                         IntArray& normalIndex, IntArray* firstCorner, PointArray* slotNormals)
+                         IntArray& normalIndex, IntArray* firstCorner, PointArray* slotNormals,
+                         bool* everyCorner)
 {
     if (length < 0 || !coordIndex)
         length = 0;
     if (!coords)
         coordCount = 0;
     GVertexFace state(coordCount, creaseAngle);
-    // Every list entry is at most one corner; every negative entry closes a face, and so does
-    // the last entry when it is none.
+    // Every list entry is at most one corner.
     state.ReserveCorners(length);
-    int faceCount = length > 0 && coordIndex[length - 1] >= 0 ? 1 : 0;
-    for (int i = 0; i < length; ++i)
-        faceCount += coordIndex[i] < 0;
+    // Faces and each position's corners counted first, as the walk below takes them: every
+    // negative entry closes a face, and so does the last entry, which is no corner; a face's
+    // closing repeat of its first corner is none either.
+    int32_t* at = state.starts.data() + 1;
+    int faceCount = 0;
+    int leftOut = 0;  // entries naming an existing position that make no corner
+    for (int i = 0, start = 0; i < length; ++i) {
+        const int32_t v = coordIndex[i];
+        if (v >= 0 && i != length - 1) {
+            if (v < coordCount)
+                ++at[v];
+            continue;
+        }
+        ++faceCount;
+        leftOut += v >= 0 && v < coordCount;
+        const int32_t last = i - start > 1 ? coordIndex[i - 1] : -1;
+        if (last >= 0 && last == coordIndex[start] && last < coordCount) {
+            --at[last];
+            ++leftOut;
+        }
+        start = i + 1;
+    }
+    if (everyCorner)
+        *everyCorner = leftOut == 0;
+    state.EndsFromCounts();
     faceNormals.Resize(faceCount);
     P3* normalOf = faceNormals.getData();
     int faces = 0;
 
-    // The corners are taken as the faces close, kept in locals that the entries written never
-    // alias: each corner naming a position below the count, with its face and list position.
-    GVertexFaceEntry* listed = state.listed;
-    int32_t listedCount = 0;
-    int32_t* counts = state.starts.data() + 1;
+    // Each corner naming a position below the count goes straight to its place, from the end
+    // of its position's range, so that the corner listed last comes first.
+    GVertexFaceEntry* entries = state.entries.get();
     int start = 0;
     for (int i = 0; i < length; ++i) {
         if (coordIndex[i] >= 0 && i != length - 1)
@@ -186,12 +198,10 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             const int32_t position = face[k];  // never negative: a negative entry ends the face
             if (position >= coordCount)
                 continue;
-            listed[listedCount++] = GVertexFaceEntry {number, position, start + k};
-            ++counts[position];
+            entries[size_t(--at[position])] = GVertexFaceEntry {number, -1, start + k};
         }
         start = i + 1;
     }
-    state.listedCount = listedCount;
 
     normalIndex.Resize(length);
     std::fill(normalIndex.getData(), normalIndex.getData() + length, -1);
@@ -199,7 +209,6 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         firstCorner->Resize(length);
         std::fill(firstCorner->getData(), firstCorner->getData() + length, -1);
     }
-    state.GroupCorners();
     const int joined = state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
     if (slotNormals) {
         // Summed in list order, as a shell whose faces are this list's sums its slots.

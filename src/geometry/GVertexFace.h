@@ -26,16 +26,11 @@ public:
 
     // Whether the corners of two faces are smoothed together.
     bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
-    // Room for n corners, taken before the first is listed: the corners as taken and as
-    // grouped share one block.
-    void ReserveCorners(int n)
-    {
-        room.reset(new GVertexFaceEntry[2 * size_t(n > 0 ? n : 0)]);
-        listed = room.get();
-        entries = listed + (n > 0 ? n : 0);
-    }
-    // Once every corner is taken: groups them by position.
-    void GroupCorners();
+    // Room for n corners, taken before the first is listed.
+    void ReserveCorners(int n) { entries.reset(new GVertexFaceEntry[size_t(n > 0 ? n : 0)]); }
+    // Per position, its corner count at starts[position + 1]: made the end of its range, the
+    // corners then filled in from each end, which leaves the starts.
+    void EndsFromCounts();
     // Hands out the normal slots; answers 1 when any pair was smoothed, else -1. firstCorner,
     // when given, receives per entry the list position of the first corner of the list at the
     // same position with the same slot (its own position when it is that corner).
@@ -46,15 +41,13 @@ public:
     float cosCrease;
     int32_t lastNormal = -1;
     IntArray faceNormalIndex;
-    std::unique_ptr<GVertexFaceEntry[]> room;
-    // The corners as taken, in list order, each with its position in the place of its slot and
-    // counted at starts[position + 1]; only positions below vertexCount are taken.
-    GVertexFaceEntry* listed = nullptr;
-    int32_t listedCount = 0;
-    // Per position v, its corner count at v + 1 while corners are taken; once grouped, its first
-    // entry at v + 1, and the entry count after the last.
+    // Per position v, its corner count at v + 1 before EndsFromCounts, then the end of its
+    // range; once every corner is in place, its first entry at v + 1, and the entry count
+    // after the last.
     std::vector<int32_t> starts;
-    GVertexFaceEntry* entries = nullptr;  // every position's entries
+    // Every position's corners, contiguous, last listed first; only positions below
+    // vertexCount have corners.
+    std::unique_ptr<GVertexFaceEntry[]> entries;
 };
 
 // coordIndex: length entries, faces separated by negative entries; coords:
@@ -65,8 +58,11 @@ public:
 // entry the list position of the first entry whose corner has the same position and slot (-1
 // where normalIndex is -1): corners that would make equal tuples, found in the one pass that
 // visits each position's corners. slotNormals, when given, receives per slot the normalized sum
-// of the normals of the faces whose corners use it, in list order.
+// of the normals of the faces whose corners use it, in list order. everyCorner, when given,
+// receives whether every entry naming an existing position is a corner with a slot (none was a
+// dropped closing repeat or the last entry of an unclosed list).
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount,
                          Point3<float> const* coords, float creaseAngle, bool ccw,
                          PointArray& faceNormals, IntArray& normalIndex,
-                         IntArray* firstCorner = nullptr, PointArray* slotNormals = nullptr);
+                         IntArray* firstCorner = nullptr, PointArray* slotNormals = nullptr,
+                         bool* everyCorner = nullptr);

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct PackedNormal {
     int16_t x, y, z;
@@ -29,10 +34,7 @@ public:
     // The floats the values stand for, as OpenGL reads them.
     void Unpack(PointArray& out) const;
     Point3<float> operator[](int i) const { return Decode(values[i]); }
-    static PackedNormal Encode(Point3<float> const& n)
-    {
-        return PackedNormal {Component(n.x), Component(n.y), Component(n.z)};
-    }
+    static PackedNormal Encode(Point3<float> const& n);
     static Point3<float> Decode(PackedNormal const& n)
     {
         return Point3<float>(float(n.x) / kScale, float(n.y) / kScale, float(n.z) / kScale);
@@ -60,3 +62,28 @@ public:
 private:
     Array<PackedNormal> values;
 };
+
+inline PackedNormal PackedNormals::Encode(Point3<float> const& n)
+{
+#if defined(__SSE2__)
+    // The three components at once, each step the one Component takes: max and min keep
+    // their operand order (a NaN lane clamps to -1 and is then cleared), truncation,
+    // the fraction left and its rounding masks are exact.
+    const __m128 c = _mm_set_ps(0.0f, n.z, n.y, n.x);
+    const __m128 ordered = _mm_cmpord_ps(c, c);
+    __m128 scaled = _mm_min_ps(_mm_max_ps(c, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
+    scaled = _mm_mul_ps(scaled, _mm_set1_ps(kScale));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 fraction = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    const __m128i up = _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f)));
+    const __m128i down = _mm_castps_si128(_mm_cmple_ps(fraction, _mm_set1_ps(-0.5f)));
+    __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    rounded = _mm_and_si128(rounded, _mm_castps_si128(ordered));
+    const int64_t lanes = _mm_cvtsi128_si64(_mm_packs_epi32(rounded, rounded));
+    PackedNormal out;
+    std::memcpy(&out, &lanes, sizeof out);
+    return out;
+#else
+    return PackedNormal {Component(n.x), Component(n.y), Component(n.z)};
+#endif
+}

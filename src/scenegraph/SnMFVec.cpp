@@ -36,13 +36,7 @@ bool SnMFVec3f::getBBox(BBox3<float>& box) const
     const int n = getNum();
     if (n == 0)
         return false;
-    Point3<float> lo = values[0], hi = values[0];
-    for (int i = 1; i < n; ++i)
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], values[i][k]);
-            hi[k] = std::max(hi[k], values[i][k]);
-        }
-    box = BBox3<float>(lo, hi);
+    box = BoundsOf(values.getData(), n);
     return true;
 }
 

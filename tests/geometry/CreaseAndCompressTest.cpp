@@ -105,6 +105,42 @@ TEST(CreaseAngle, RunEdgeCases)
     EXPECT_EQ(-1, none.answer);
 }
 
+TEST(CreaseAngle, SaysWhetherEveryEntryNamingAPositionIsACorner)
+{
+    const struct {
+        std::vector<int32_t> index;
+        bool every;
+    } cases[] = {
+        {{0, 1, 2, -1, 0, 2, 3, -1}, true}, {{0, 1, 2, -1, 0, 2, 3}, false},  // the unclosed list's last entry
+        {{0, 1, 2, 0, -1, 2, 3, 0}, false},                                   // a closing repeat
+        {{0, 1, 2, 99, -1, 1, 3}, false},   {{0, 1, 2, 99, -1}, true},  // 99 names no position
+        {{-1, 0, 1, 2, -1, -1}, true},      {{0, 0, -1, 3, 3, 3, -1}, false}, {{}, true},
+    };
+    for (const auto& c : cases) {
+        PointArray faceNormals;
+        IntArray normalIndex, first;
+        bool every = !c.every;
+        computeNormalIndices(int(c.index.size()), c.index.data(), int(square.size()), square.data(),
+                             1.0f, true, faceNormals, normalIndex, &first, nullptr, &every);
+        EXPECT_EQ(c.every, every) << ::testing::PrintToString(c.index);
+        // Every corner has a slot and a first corner at or before it, the others neither.
+        int corners = 0;
+        for (int p = 0; p < int(c.index.size()); ++p) {
+            if (normalIndex[p] < 0) {
+                EXPECT_EQ(-1, first[p]);
+                continue;
+            }
+            ++corners;
+            EXPECT_LE(first[p], p);
+            EXPECT_EQ(c.index[size_t(first[p])], c.index[size_t(p)]);
+            EXPECT_EQ(normalIndex[first[p]], normalIndex[p]);
+        }
+        const int named = int(std::count_if(c.index.begin(), c.index.end(),
+                                            [](int32_t v) { return v >= 0 && v < 4; }));
+        EXPECT_EQ(c.every, corners == named) << ::testing::PrintToString(c.index);
+    }
+}
+
 TEST(CompressShell, KeepsOnlyUsedPositionsRenumbered)
 {
     std::vector<P3> points = {{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}};

@@ -3,6 +3,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "base/math/Matrix.h"
 #include "base/math/Point3.h"
 
@@ -60,3 +64,34 @@ template <class T> struct BBox3 {
         }
     }
 };
+
+// The smallest box holding the n points (n > 0), each bound replaced only by a point beyond it
+// as Extend compares, so that a NaN coordinate never replaces one.
+inline BBox3<float> BoundsOf(const Point3<float>* p, int n)
+{
+#if defined(__SSE2__)
+    // A point a register: four lanes loaded where a whole point and one more float follow,
+    // the last point in three.
+    auto last = [](const Point3<float>& q) { return _mm_set_ps(0.0f, q.z, q.y, q.x); };
+    __m128 lo = last(p[0]), hi = lo;
+    for (int i = 1; i < n - 1; ++i) {
+        const __m128 q = _mm_loadu_ps(&p[i].x);
+        lo = _mm_min_ps(q, lo);  // q < lo ? q : lo
+        hi = _mm_max_ps(q, hi);  // q > hi ? q : hi
+    }
+    if (n > 1) {
+        const __m128 q = last(p[n - 1]);
+        lo = _mm_min_ps(q, lo);
+        hi = _mm_max_ps(q, hi);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(h, hi);
+    return BBox3<float>(Point3<float>(l[0], l[1], l[2]), Point3<float>(h[0], h[1], h[2]));
+#else
+    BBox3<float> box(p[0], p[0]);
+    for (int i = 1; i < n; ++i)
+        box.Extend(p[i]);
+    return box;
+#endif
+}

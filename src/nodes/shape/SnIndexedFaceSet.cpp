@@ -238,6 +238,7 @@ struct SnIndexedFaceSet::Build {
     // Per coordIndex position, the first position whose corner makes the same tuple, when the
     // tuples are (position, crease group, position, position).
     IntArray firstCorners;
+    bool everyCornerGrouped = false;  // every entry naming a position has a group and first
     // The shell's faces are the list's, every entry a corner of its tuple by position and group.
     bool facesAsListed = false;
     // The tuples were taken by position and crease group (walkTuplesByGroup).
@@ -389,7 +390,7 @@ void SnIndexedFaceSet::chooseBindings(Build& b)
         const int joined = computeNormalIndices(
             coordIndex.getNum(), coordIndex.getValues(), b.nCoord, b.coordNode->point.getValues(),
             creaseAngle.getValue(), ccw.getValue(), b.creaseFaceNormals, b.creaseGroups,
-            byGroup ? &b.firstCorners : nullptr, &b.creaseSlotNormals);
+            byGroup ? &b.firstCorners : nullptr, &b.creaseSlotNormals, &b.everyCornerGrouped);
         if (joined > 0) {
             b.indexed = true;
         } else {
@@ -570,17 +571,11 @@ void SnIndexedFaceSet::adoptCreaseNormals(GShellI& shell, Build& b) const
 bool SnIndexedFaceSet::tuplesByGroup(const Build& b) const
 {
     // Every corner the walk takes (an index below the coordinate count) has a group, and with
-    // it the first corner of its position and group.
+    // it the first corner of its position and group: the grouping gives every corner it takes
+    // both, the first at or before it, and says whether it left out any such entry.
     const int entries = coordIndex.getNum();
-    if (!b.creaseNormals || b.firstCorners.getLength() != entries ||
-        b.creaseGroups.getLength() != entries)
-        return false;
-    const int32_t* index = coordIndex.getValues();
-    for (int p = 0; p < entries; ++p)
-        if (index[p] >= 0 && index[p] < b.nCoord &&
-            (b.creaseGroups[p] < 0 || b.firstCorners[p] < 0 || b.firstCorners[p] > p))
-            return false;
-    return true;
+    return b.creaseNormals && b.everyCornerGrouped && b.firstCorners.getLength() == entries &&
+        b.creaseGroups.getLength() == entries;
 }
 
 int32_t SnIndexedFaceSet::bound(Binding binding, const SnMFInt32& list, int p, int face, int limit,
