@@ -14,22 +14,10 @@
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnIndexedFaceSet.h"
 #include "render/GTraversal.h"
+#include "support/ShellListBytes.h"
 #include "support/WorldText.h"
 
 namespace {
-
-// The face list and tuples as bytes.
-std::string PackedListBytes(GShellI const& s)
-{
-    GFaceList const& f = s.Faces();
-    Array<GVertexI> const& t = s.Tuples();
-    std::string out(reinterpret_cast<const char*>(f.getData()),
-                    sizeof(int) * size_t(f.getLength()));
-    out += '|';
-    out.append(reinterpret_cast<const char*>(t.getData()),
-               sizeof(GVertexI) * size_t(t.getLength()));
-    return out;
-}
 
 // The shell of face set F, cut into pieces and left as a draw leaves it.
 GShellI* CutShell(worldtext::World& world)
@@ -105,11 +93,11 @@ TEST(IndexedFaceSetPack, ListsComeBackBitForBitForEveryBinding)
                                  points + " " + c.fields + " } }\n"));
         GShellI* shell = CutShell(world);
         ASSERT_NE(nullptr, shell);
-        const std::string lists = PackedListBytes(*shell);
+        const std::string lists = ShellListBytes(*shell);
         shell->PackTopology();
         ASSERT_TRUE(shell->flags & GShell::TopologyPackedFlag);
         EXPECT_EQ(0, shell->HeldFaces().getLength());
-        EXPECT_EQ(lists, PackedListBytes(*shell));
+        EXPECT_EQ(lists, ShellListBytes(*shell));
     }
 }
 
@@ -150,7 +138,7 @@ Shape { geometry DEF F IndexedFaceSet { creaseAngle 0.5
     packed->PackTopology();
     EXPECT_FALSE(packed->flags & GShell::TopologyPackedFlag);
     EXPECT_EQ(PieceValues(*kept), PieceValues(*packed));
-    EXPECT_EQ(PackedListBytes(*kept), PackedListBytes(*packed));
+    EXPECT_EQ(ShellListBytes(*kept), ShellListBytes(*packed));
 }
 
 }  // namespace

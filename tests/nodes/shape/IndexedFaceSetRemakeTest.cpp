@@ -17,6 +17,7 @@
 #include "render/GTraversal.h"
 #include "support/OffscreenPlayer.h"
 #include "support/ScenePick.h"
+#include "support/ShellListBytes.h"
 
 namespace {
 
@@ -55,18 +56,6 @@ std::string World(int raised = -1)
         "Shape { geometry Box { size 0.2 0.2 0.2 } }\n"
         "Switch { whichChoice -1 choice Shape { geometry " +
         Grid("K", "D", raised) + " } }\n";
-}
-
-std::string ListBytes(GShellI const& s)
-{
-    GFaceList const& f = s.Faces();
-    Array<GVertexI> const& t = s.Tuples();
-    std::string out(reinterpret_cast<const char*>(f.getData()),
-                    sizeof(int) * size_t(f.getLength()));
-    out += '|';
-    out.append(reinterpret_cast<const char*>(t.getData()),
-               sizeof(GVertexI) * size_t(t.getLength()));
-    return out;
 }
 
 class IndexedFaceSetRemake : public OffscreenPlayerTest {
@@ -116,7 +105,7 @@ TEST_F(IndexedFaceSetRemake, DrawnShellsHoldNoListsAndReadersFindThemAsBuilt)
                            sizeof(vn[0]) * size_t(vn.getLength()));
     };
     std::pair<const char*, Reader> const readers[] = {
-        {"lists", [](GShellI& s) { return ListBytes(s); }},
+        {"lists", [](GShellI& s) { return ShellListBytes(s); }},
         {"pick through the scene", pick},
         {"vertex normals", normals},
     };
@@ -143,7 +132,7 @@ TEST_F(IndexedFaceSetRemake, DrawnShellsHoldNoListsAndReadersFindThemAsBuilt)
         EXPECT_EQ(kept->TupleCount(), left->TupleCount());
 
         EXPECT_EQ(expected, read(*left));
-        EXPECT_EQ(ListBytes(*kept), ListBytes(*left));
+        EXPECT_EQ(ShellListBytes(*kept), ShellListBytes(*left));
         EXPECT_EQ(normals(*kept), normals(*left));
         EXPECT_EQ(left, Shell("F"));  // made again, not built again
         DrawAsWindow();
@@ -172,7 +161,7 @@ TEST_F(IndexedFaceSetRemake, ACoordinateChangeBuildsTheShellAgainWhichKeepsItsLi
     other->point.set1(raised, coordinate->point[raised]);
     GShellI* kept = Kept();
     ASSERT_NE(nullptr, kept);
-    EXPECT_EQ(ListBytes(*kept), ListBytes(*rebuilt));
+    EXPECT_EQ(ShellListBytes(*kept), ShellListBytes(*rebuilt));
 
     // The world read with the raised point draws the same picture.
     ShownShell(raised);
