@@ -189,6 +189,25 @@ void ReadShownFrames(COrvane& window, int frames, std::vector<std::vector<Rgb>>&
     }
 }
 
+// The world's first frames in the window, as a user sees them, and the probe's frames of it at
+// the window's canvas size.
+struct WindowAndProbeFrames {
+    wxSize size;
+    std::vector<std::vector<Rgb>> shown, probe;
+};
+void ReadWindowAndProbeFrames(const std::string& world, int frames, WindowAndProbeFrames& out)
+{
+    CMainFrame* frame = OpenMainFrame(world);
+    COrvane& window = *frame->GetBrowserWindow();
+    out.size = window.GetClientSize();
+    ReadShownFrames(window, frames, out.shown);
+    CloseFrame(frame);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    out.probe = OffscreenFrames(world, out.size.GetWidth(), out.size.GetHeight(), frames);
+    ASSERT_EQ(size_t(frames), out.probe.size());
+}
+
 // Pixels of two pictures of one size that differ by more than a rounding step in a channel.
 int DifferingPixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
 {
@@ -210,16 +229,9 @@ TEST_F(CWindowPicture, AShadowMapWithReceiversIsDrawnAsTheProbeDrawsIt)
 {
     for (const char* name : {"shadow-map-receivers.wrl", "shadow-map-receiver-child.wrl"}) {
         SCOPED_TRACE(name);
-        const std::string world = AppTestWorld(name);
-        CMainFrame* frame = OpenMainFrame(world);
-        COrvane& window = *frame->GetBrowserWindow();
-        const wxSize size = window.GetClientSize();
-        std::vector<std::vector<Rgb>> shown;
-        ASSERT_NO_FATAL_FAILURE(ReadShownFrames(window, 4, shown));
-        CloseFrame(frame);
-        const std::vector<std::vector<Rgb>> probe =
-            OffscreenFrames(world, size.GetWidth(), size.GetHeight(), 4);
-        ASSERT_EQ(4u, probe.size());
+        WindowAndProbeFrames frames;
+        ASSERT_NO_FATAL_FAILURE(ReadWindowAndProbeFrames(AppTestWorld(name), 4, frames));
+        const auto& [size, shown, probe] = frames;
         for (size_t i = 0; i < shown.size(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             ASSERT_EQ(probe[i].size(), shown[i].size());
@@ -242,16 +254,11 @@ TEST_F(CWindowPicture, AShadowMapWithReceiversIsDrawnAsTheProbeDrawsIt)
 // is drawn and lit as the half it mirrors.
 TEST_F(CWindowPicture, AMirroredWorldIsDrawnAsTheProbeDrawsIt)
 {
-    const std::string world = AppTestWorld("mirrored-shapes.wrl");
-    CMainFrame* frame = OpenMainFrame(world);
-    COrvane& window = *frame->GetBrowserWindow();
-    const wxSize size = window.GetClientSize();
-    std::vector<std::vector<Rgb>> shown;
-    ASSERT_NO_FATAL_FAILURE(ReadShownFrames(window, 4, shown));
-    CloseFrame(frame);
+    WindowAndProbeFrames frames;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWindowAndProbeFrames(AppTestWorld("mirrored-shapes.wrl"), 4, frames));
+    const auto& [size, shown, probe] = frames;
     const int width = size.GetWidth(), height = size.GetHeight();
-    const std::vector<std::vector<Rgb>> probe = OffscreenFrames(world, width, height, 4);
-    ASSERT_EQ(4u, probe.size());
     for (size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         ASSERT_EQ(probe[i].size(), shown[i].size());
