@@ -7,10 +7,12 @@
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnReadError.h"
+#include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnTextParser.h"
 
 namespace {
@@ -52,6 +54,7 @@ const Row rows[] = {
     {"SnGeometryNode", "texCoord", texCoordKinds},
     {"SnText", "fontStyle", fontStyleKinds},
     {"SnGroupingNode", "children", nullptr, "SnScene"},
+    {"SnGroupingNode", "addChildren", nullptr, "SnScene"},
     {"SnSwitch", "choice", nullptr},
     {"SnLOD", "level", nullptr},
 };
@@ -282,4 +285,38 @@ bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node)
     if (parser && !node->getName().isEmpty() && node->getNumOwners() == 0)
         parser->removeReference(node->getName(), node);
     return false;
+}
+
+SnField* SnTakenNodes(const SnNode* holder, int index, SnField* value, SnMFNode& kept,
+                      const SnNode*& refused)
+{
+    refused = nullptr;
+    if (!holder || !value)
+        return value;
+    const SnFieldClass type = value->getFieldType();
+    if (type != SnSFNodeClass && type != SnMFNodeClass)
+        return value;
+    const Row* row = rowFor(holder, holder->getFieldName(index));
+    if (!row)
+        return value;
+    if (type == SnSFNodeClass) {
+        SnNode* node = static_cast<SnSFNode*>(value)->getValue();
+        if (!node || rowTakesNode(row, node))
+            return value;
+        refused = node;
+        return nullptr;
+    }
+    const auto* list = static_cast<const SnMFNode*>(value);
+    const int n = list->getNum();
+    int i = 0;
+    while (i < n && (!list->get1(i) || rowTakesNode(row, list->get1(i))))
+        i++;
+    if (i == n)
+        return value;
+    refused = list->get1(i);
+    kept.deleteAll();
+    for (int j = 0; j < n; j++)
+        if (SnNode* node = list->get1(j); !node || rowTakesNode(row, node))
+            kept.append(node);
+    return &kept;
 }

@@ -12,6 +12,7 @@
 #include "base/GName.h"
 
 class SnField;
+class SnMFNode;
 class SnNode;
 class SnTextParser;
 
@@ -23,6 +24,12 @@ SnNode* SnNodeTypeOf(SnNode* node);
 bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node);
 // The same for a field of holder found by the field itself.
 bool SnFieldTakesNode(const SnNode* holder, const SnField* field, SnNode* node);
+
+// An event's value for field index of holder without the nodes that field does not take: value
+// itself when it holds none (or is no node value), null when its single node is refused, else
+// kept, filled with the nodes taken. refused is the first node left out, or null.
+SnField* SnTakenNodes(const SnNode* holder, int index, SnField* value, SnMFNode& kept,
+                      const SnNode*& refused);
 
 // The report of node refused by the field of holder named field, without a line end: the one
 // text of both readers and the scripts.

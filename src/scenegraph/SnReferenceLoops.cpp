@@ -1,6 +1,7 @@
 #include "scenegraph/SnReferenceLoops.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -265,19 +266,12 @@ bool containsHolder(const SnNode* holder, std::vector<const SnNode*>& stack)
 // The fields whose refusal was said, by node: a script that repeats the edit every tick is told
 // once. A node leaves the record when it goes (SnForgetRefusals).
 std::mutex refusalsLock;
-std::unordered_map<const SnNode*, std::unordered_set<int>> refusalsSaid;
+std::unordered_map<const SnNode*, std::unordered_set<int64_t>> refusalsSaid;
 std::atomic<bool> anyRefusalSaid {false};
-
-bool firstRefusal(const SnNode* holder, int index)
-{
-    std::lock_guard<std::mutex> guard(refusalsLock);
-    anyRefusalSaid = true;
-    return refusalsSaid[holder].insert(index).second;
-}
 
 bool refuse(SnNode* holder, int index)
 {
-    if (!firstRefusal(holder, index))
+    if (!SnFirstRefusal(holder, index, SnRefusal::selfContaining))
         return true;
     GReporter* reporter = holder->getBrowser() ? holder->getBrowser()->GetReporter() : nullptr;
     if (!reporter)
@@ -316,6 +310,13 @@ bool SnRefuseSelfContaining(const SnField& target, const SnNode* node)
     std::vector<const SnNode*> stack {node};
     return holder && node && containsHolder(holder, stack) &&
         refuse(holder, holder->getFieldIndex(&target));
+}
+
+bool SnFirstRefusal(const SnNode* holder, int index, SnRefusal kind)
+{
+    std::lock_guard<std::mutex> guard(refusalsLock);
+    anyRefusalSaid = true;
+    return refusalsSaid[holder].insert(int64_t(index) * 2 + int64_t(kind)).second;
 }
 
 void SnForgetRefusals(const SnNode* node)

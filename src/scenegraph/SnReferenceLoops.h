@@ -56,3 +56,7 @@ bool SnRefuseSelfContaining(const SnField& target, const SnNode* node);
 
 // Forgets the refusals said for node's fields (the node is going).
 void SnForgetRefusals(const SnNode* node);
+// Whether a refusal of that kind for field index of holder is the first: each kind of refusal
+// of a node's field is said once.
+enum class SnRefusal { selfContaining, nodeType };
+bool SnFirstRefusal(const SnNode* holder, int index, SnRefusal kind);

@@ -64,6 +64,11 @@ protected:
     }
 
     MessageLog log;
+    // The world clock, moved by hand.
+    struct SteppedClock : GGlobalClock {
+        double GetGlobalTime() override { return now; }
+        double now = 1000;
+    } clock;
 };
 
 // A red box first, then the shape or group under test (named T where it holds the field), then
@@ -319,7 +324,8 @@ TEST_F(NodeFieldTypes, AScriptSettingAWrongNodeIsToldAndTheFieldKeepsWhatItHeld)
     const std::string code = "vrmlscript: function initialize() {"
                              " shape.appearance = new SFNode('Material { diffuseColor 1 0 0 }');"
                              " group.children = Browser.createVrmlFromString("
-                             "'Box { } Shape { geometry Box { size 0.2 0.2 0.2 } }'); }";
+                             "'Box { } Shape { geometry Box { size 0.2 0.2 0.2 } }');"
+                             " group.addChildren = new MFNode(new SFNode('Material { }')); }";
     Write("world.wrl",
           ClassicWorld("",
                        "DEF T Shape { appearance DEF Green Appearance { material Material { "
@@ -347,11 +353,79 @@ TEST_F(NodeFieldTypes, AScriptSettingAWrongNodeIsToldAndTheFieldKeepsWhatItHeld)
                   1)
             << log.all();
         EXPECT_EQ(log.count("Setter: Could not add child node 'Box' to 'Group'"), 1) << log.all();
-        EXPECT_EQ(log.count(kRefused), 2) << log.all();
+        EXPECT_EQ(log.count("Setter: Could not add child node 'Material' to 'Group'"), 1)
+            << log.all();
+        EXPECT_EQ(log.count(kRefused), 3) << log.all();
         EXPECT_EQ(static_cast<SnSFNode*>(Named("T")->getField("appearance"))->getValue(),
                   Named("Green"));
         auto* children = static_cast<SnMFNode*>(Named("G")->getField("children"));
         ASSERT_EQ(children->getNum(), 1);
         EXPECT_STREQ(children->get1(0)->GetType(), "Shape");
     }
+}
+
+// Routes carry a script's nodes into the fields of a Shape and a group, every frame: a node the
+// field does not take is left out, said once for each field naming the route, and the rest of a
+// list arrives. A PROTO's IS link into its Shape is a route too.
+TEST_F(NodeFieldTypes, ARouteCarryingAWrongNodeIsToldOnceAndTheFieldKeepsWhatItHeld)
+{
+    const std::string code = "vrmlscript: function set_fraction(f) {"
+                             " material = new SFNode('Material { diffuseColor 1 0 0 }');"
+                             " nodes = new MFNode(new SFNode('Material { }'),"
+                             "   new SFNode('Shape { geometry Box { size 0.2 0.2 0.2 } }')); }";
+    Write("world.wrl",
+          ClassicWorld("PROTO Held [ exposedField SFNode geometry NULL ] {"
+                       " Shape { geometry IS geometry } }\n",
+                       "DEF T Shape { geometry DEF Ball Sphere { radius 0.4 } }"
+                       " DEF P Held { geometry Box { size 0.3 0.3 0.3 } }"
+                       " DEF G Group { } DEF H Group { }"
+                       " DEF Clock TimeSensor { loop TRUE cycleInterval 0.05 }"
+                       " DEF Sender Script { eventIn SFFloat set_fraction eventOut SFNode material"
+                       " eventOut MFNode nodes url \"" +
+                           code +
+                           "\" }"
+                           " ROUTE Clock.fraction_changed TO Sender.set_fraction"
+                           " ROUTE Sender.material TO T.geometry"
+                           " ROUTE Sender.material TO P.geometry"
+                           " ROUTE Sender.nodes TO G.addChildren"
+                           " ROUTE Sender.nodes TO H.set_children"));
+    player->SetGlobalClock(&clock);
+    ShowFile("world.wrl", 1);
+    // Ten ticks, each sending the nodes again.
+    for (int tick = 0; tick < 10; ++tick) {
+        clock.now += 0.02;
+        player->OnIdle();
+        DrawAsWindow();
+    }
+    EXPECT_EQ(log.count("ROUTE Sender.material TO T.geometry: Could not add child node "
+                        "'Material' to field 'geometry' of 'Shape'"),
+              1)
+        << log.all();
+    EXPECT_EQ(log.count("ROUTE Sender.nodes TO G.addChildren: Could not add child node "
+                        "'Material' to 'Group'"),
+              1)
+        << log.all();
+    EXPECT_EQ(log.count("ROUTE Sender.nodes TO H.children: Could not add child node "
+                        "'Material' to 'Group'"),
+              1)
+        << log.all();
+    EXPECT_EQ(log.count("Could not add child node 'Material' to field 'geometry' of 'Shape'"), 2)
+        << log.all();
+    EXPECT_EQ(log.count(kRefused), 4) << log.all();
+    EXPECT_EQ(static_cast<SnSFNode*>(Named("T")->getField("geometry"))->getValue(), Named("Ball"));
+    for (const char* group : {"G", "H"}) {
+        auto* children = static_cast<SnMFNode*>(Named(group)->getField("children"));
+        ASSERT_GE(children->getNum(), 1) << group;
+        for (int i = 0; i < children->getNum(); i++)
+            EXPECT_STREQ(children->get1(i)->GetType(), "Shape") << group;
+    }
+    // The ball is still drawn, beside the red box and the bare sphere.
+    int red = 0, drawn = 0;
+    Count(red, drawn);
+    int redAlone = 0, drawnAlone = 0;
+    Write("alone.wrl", ClassicWorld("", ""));
+    ShowFile("alone.wrl", 2);
+    Count(redAlone, drawnAlone);
+    EXPECT_EQ(red, redAlone);
+    EXPECT_GT(drawn, drawnAlone);
 }
