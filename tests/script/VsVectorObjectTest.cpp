@@ -143,37 +143,47 @@ TEST(VsImageObject, PixelsMembersAndMethods)
     vsExpectTexts("var i = new SFImage(2, 1, 3, new MFInt32(16711680, 65280));", cases);
 }
 
-// Sizes whose products pass 32 bits: length is the 64-bit product, and an array write whose block
-// would pass the image bound (256 MB) is refused with a message, the image left as it was. At the
-// bound a block is taken: the constructor's block comes zeroed, untouched.
+// Sizes whose products pass 32 bits: length is the 64-bit product, and an array write or a
+// constructor whose block would pass the image bound (256 MB) is refused with a message, the image
+// left as it was. At the bound a block is taken: the constructor's block comes zeroed, untouched.
 TEST(VsImageObject, SizesPastThirtyTwoBitsAndTheImageBound)
 {
+    const char* arrayRefused = "SFImage array refused: 65536 x 65536 x 1 pixels pass the 256 MB";
     const struct {
         const char* body;
         const char* text;
-        bool refused;  // the array write is refused for the image's size
+        const char* refusal;  // what is said, or null
     } cases[] = {
         {"var i = new SFImage(1, 1, 3); i.x = 100000; i.y = 100000; return i.length;",
-         "30000000000", false},
+         "30000000000", nullptr},
         {"var i = new SFImage(1, 1, 1); i.x = 65536; i.y = 65536; i.array = new MFInt32(7); "
          "return i.x + ' ' + i.y + ' ' + i.length;",
-         "65536 65536 4294967296", true},
+         "65536 65536 4294967296", arrayRefused},
         // 16384 x 16384 x 1 is exactly 256 MB; 17 x 15790321 x 1 one byte more.
         {"var i = new SFImage(16384, 16384, 1); return i.length + ' ' + i[268435455];",
-         "268435456 0", false},
+         "268435456 0", nullptr},
         {"var i = new SFImage(1, 1, 1); i.x = 16384; i.y = 16384; i.array = new MFInt32(7); "
          "return i.length + ' ' + i.x;",
-         "268435456 16384", false},
+         "268435456 16384", nullptr},
         {"var i = new SFImage(1, 1, 1, new MFInt32(9)); i.x = 17; i.y = 15790321; "
          "i.array = new MFInt32(7); return i.length + ' ' + i.x + ' ' + i.y;",
-         "268435457 17 15790321", true},
+         "268435457 17 15790321",
+         "SFImage array refused: 17 x 15790321 x 1 pixels pass the 256 MB limit of an image in "
+         "function f()"},
+        // A new image one byte past the bound, with or without too few values, stays empty.
+        {"var i = new SFImage(17, 15790321, 1); return i.x + ' ' + i.length;", "0 0",
+         "SFImage refused: 17 x 15790321 x 1 pixels pass the 256 MB limit of an image in "
+         "function f()"},
+        {"var i = new SFImage(65536, 65536, 4, new MFInt32(1)); return i.y + ' ' + i.length;",
+         "0 0", "SFImage refused: 65536 x 65536 x 4 pixels pass the 256 MB"},
     };
     for (const auto& c : cases) {
         VsTestProgram p(std::string("function f() { ") + c.body + " }");
         ASSERT_TRUE(p.ok()) << c.body << p.reporter.all();
         EXPECT_EQ(VsTestProgram::text(p.call("f")), c.text) << c.body;
-        EXPECT_EQ(p.reporter.said("SFImage array refused"), c.refused)
-            << c.body << p.reporter.all();
+        EXPECT_EQ(p.reporter.said("SFImage"), c.refusal != nullptr) << c.body << p.reporter.all();
+        if (c.refusal)
+            EXPECT_TRUE(p.reporter.said(c.refusal)) << c.body << p.reporter.all();
     }
 }
 

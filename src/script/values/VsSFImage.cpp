@@ -191,8 +191,17 @@ VsValue VsSFImage::initCall(VsContext* ctx, VsExprList* args)
             return VsValue(this);
         }
     }
-    if (size[0] > 0 && size[1] > 0 && size[2] > 0)
-        f->set(size[0], size[1], size[2]);  // refuses sizes beyond the image limit
+    // The field refuses sizes beyond the image limit, and blocks it cannot have.
+    if (size[0] > 0 && size[1] > 0 && size[2] > 0 && !f->set(size[0], size[1], size[2])) {
+        if (Image::ByteCount(size[0], size[1], size[2]) < 0)
+            vsError(ctx,
+                    "script error: SFImage refused: %d x %d x %d pixels pass the %d MB limit of "
+                    "an image in %s",
+                    size[0], size[1], size[2], int(Image::maxBytes >> 20));
+        else
+            vsError(ctx, "script error: SFImage refused: no memory for %d x %d x %d pixels in %s",
+                    size[0], size[1], size[2]);
+    }
     return VsValue(this);
 }
 
