@@ -15,7 +15,7 @@ namespace {
 
 // A block's header, just before the bytes Take answers.
 struct BlockHead {
-    GShell* owner;  // null once freed
+    GShell* owner;   // null once freed
     uint32_t bytes;  // the block's span, header included, a multiple of align
     uint32_t unused;
 };
