@@ -372,10 +372,10 @@ public:
     void RepackPieceNormals();
     // Once the pieces of a new cut are first drawn: their drawing arrays move to fresh storage,
     // each piece's positions, normals, colours and index list into one block of GSettledArrays
-    // that its arrays borrow (a dynamic shell's, refilled later, each into a block of its own).
-    // They were made among the build's scratch, all of it freed by then: moved they leave its
-    // room whole for the next shell's build, and held apart from the heap they cut no gaps
-    // into it.
+    // that its arrays borrow (those of a dynamic shell, refilled later, or of a piece of
+    // millions of vertices, each into a block of its own). They were made among the build's
+    // scratch, all of it freed by then: moved they leave its room whole for the next shell's
+    // build, and held apart from the heap they cut no gaps into it.
     void RelocatePieceArrays();
     // The store moved this shell's block from `from` to `to` (bytes long): arrays borrowing it
     // follow.

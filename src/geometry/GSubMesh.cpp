@@ -413,6 +413,12 @@ bool GShell::SourceNormalsOf(GShell const& piece, PointArray& out)
     return true;
 }
 
+namespace {
+// A block's span is counted in 32 bits: pieces past this many vertices (a "maxverts" option far
+// beyond its default) move their arrays one by one.
+constexpr int kMostSettledVertices = 1 << 24;
+}  // namespace
+
 void GShell::RelocatePieceArrays()
 {
     if (piecesRelocated)
@@ -423,7 +429,7 @@ void GShell::RelocatePieceArrays()
         if (!s || s->settledArrays)
             continue;
         PointArray* arrays[] = {&s->v, &s->vn, &s->vc};
-        if (IsDynamic()) {
+        if (IsDynamic() || s->v.getLength() > kMostSettledVertices) {
             for (PointArray* a : arrays)
                 a->Relocate();
             s->drawNormals.Relocate();
