@@ -11,7 +11,29 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer sees the blocks as it sees the general allocator's: room past a block's end,
+// a freed block and a region's room not carved yet are poisoned.
+constexpr std::size_t kRedzone = 16;
+void poison(void const* p, std::size_t n)
+{
+    ASAN_POISON_MEMORY_REGION(p, n);
+}
+void unpoison(void const* p, std::size_t n)
+{
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+}
+#else
+constexpr std::size_t kRedzone = 0;
+void poison(void const*, std::size_t) { }
+void unpoison(void const*, std::size_t) { }
+#endif
 
 // A block's header, just before the bytes Take answers.
 struct BlockHead {
@@ -66,6 +88,7 @@ Region* mapRegion(Store& s, std::size_t bytes)
         munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     Region* r = reinterpret_cast<Region*>(aligned);
     *r = Region {bytes, kHeadBytes, 0, false};
+    poison(reinterpret_cast<char*>(r) + kHeadBytes, bytes - kHeadBytes);
     ++s.regions;
     return r;
 }
@@ -82,7 +105,9 @@ void unmapRegion(Store& s, Region* r)
         s.sparse.erase(std::find(s.sparse.begin(), s.sparse.end(), r));
     if (s.newest == r)
         s.newest = nullptr;
-    munmap(r, r->mapped);
+    const std::size_t mapped = r->mapped;
+    unpoison(r, mapped);  // whatever is mapped here next starts clean
+    munmap(r, mapped);
     --s.regions;
 }
 
@@ -94,6 +119,7 @@ BlockHead* carve(Store& s, GShell* owner, std::size_t span)
         own->used = own->mapped;
         own->live = span;
         BlockHead* head = reinterpret_cast<BlockHead*>(reinterpret_cast<char*>(own) + kHeadBytes);
+        unpoison(head, span - kRedzone);
         *head = BlockHead {owner, uint32_t(span), 0};
         return head;
     }
@@ -107,6 +133,7 @@ BlockHead* carve(Store& s, GShell* owner, std::size_t span)
         r = s.newest = mapRegion(s, GSettledArrays::regionBytes);
     }
     BlockHead* head = reinterpret_cast<BlockHead*>(reinterpret_cast<char*>(r) + r->used);
+    unpoison(head, span - kRedzone);
     *head = BlockHead {owner, uint32_t(span), 0};
     r->used += span;
     r->live += span;
@@ -126,7 +153,7 @@ void empty(Store& s, Region* r)
         BlockHead* moved = carve(s, head->owner, head->bytes);
         char* from = reinterpret_cast<char*>(head + 1);
         char* to = reinterpret_cast<char*>(moved + 1);
-        const std::size_t bytes = head->bytes - sizeof(BlockHead);
+        const std::size_t bytes = head->bytes - sizeof(BlockHead) - kRedzone;
         std::memcpy(to, from, bytes);
         head->owner->MoveSettledArrays(from, to, bytes);
         r->live -= head->bytes;
@@ -143,7 +170,7 @@ char* GSettledArrays::Take(GShell* owner, std::size_t bytes)
     std::lock_guard<std::mutex> hold(s.lock);
     while (!s.sparse.empty())
         empty(s, s.sparse.back());
-    BlockHead* head = carve(s, owner, sizeof(BlockHead) + roundUp(bytes, align));
+    BlockHead* head = carve(s, owner, sizeof(BlockHead) + roundUp(bytes, align) + kRedzone);
     s.live += head->bytes;
     return reinterpret_cast<char*>(head + 1);
 }
@@ -157,13 +184,16 @@ void GSettledArrays::Give(char* block)
     BlockHead* head = reinterpret_cast<BlockHead*>(block) - 1;
     Region* r = regionOf(head);
     head->owner = nullptr;
+    poison(block, head->bytes - sizeof(BlockHead) - kRedzone);
     r->live -= head->bytes;
     s.live -= head->bytes;
     if (r->live == 0) {
-        if (r == s.newest)
+        if (r == s.newest) {
             r->used = kHeadBytes;  // kept for the next blocks
-        else
+            poison(reinterpret_cast<char*>(r) + kHeadBytes, r->mapped - kHeadBytes);
+        } else {
             unmapRegion(s, r);
+        }
     } else if (r != s.newest && !r->sparse && r->live * 2 < r->used) {
         r->sparse = true;
         s.sparse.push_back(r);

@@ -9,7 +9,8 @@
 // one left less than half live is emptied by the next Take, which moves its live blocks into the
 // newest region (each owner's arrays follow through GShell::MoveSettledArrays), so that freed
 // blocks never hold more than about as much again as the live ones and a region. Blocks are
-// taken, moved and freed on the thread that draws and frees the shells.
+// taken, moved and freed on the thread that draws and frees the shells. Under AddressSanitizer
+// a block's overrun and its use once freed are caught as in the general allocator's blocks.
 
 #include <cstddef>
 
