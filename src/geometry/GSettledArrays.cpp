@@ -200,6 +200,15 @@ void GSettledArrays::Give(char* block)
     }
 }
 
+bool GSettledArrays::Holds(char const* block, void const* p)
+{
+    if (!block || !p)
+        return false;
+    BlockHead const* head = reinterpret_cast<BlockHead const*>(block) - 1;
+    char const* at = static_cast<char const*>(p);
+    return at >= block && at < block + (head->bytes - sizeof(BlockHead) - kRedzone);
+}
+
 std::size_t GSettledArrays::RegionCount()
 {
     Store& s = store();

@@ -26,6 +26,8 @@ public:
     static char* Take(GShell* owner, std::size_t bytes);
     // Frees a block Take answered (null: nothing).
     static void Give(char* block);
+    // Whether p lies in the block Take answered.
+    static bool Holds(char const* block, void const* p);
 
     // What the store holds now (for tests): regions mapped, and bytes of live blocks.
     static std::size_t RegionCount();

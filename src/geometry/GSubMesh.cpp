@@ -488,12 +488,13 @@ void GShell::UnsettleArrays()
 {
     if (!settledArrays)
         return;
+    auto inBlock = [this](void const* p) { return GSettledArrays::Holds(settledArrays, p); };
     for (PointArray* a : {&v, &vn, &vc})
-        if (a->isBorrowed())
+        if (a->isBorrowed() && inBlock(a->getData()))
             a->Resize(a->getLength(), false, true);
-    if (drawNormals.getLength())
+    if (inBlock(drawNormals.getData()))
         drawNormals.Resize(drawNormals.getLength());
-    if (indexList.isBorrowed())
+    if (indexList.isBorrowed() && inBlock(indexList.getData()))
         indexList.Relocate();
     GSettledArrays::Give(settledArrays);
     settledArrays = nullptr;
