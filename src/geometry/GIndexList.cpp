@@ -1,6 +1,25 @@
 #include "geometry/GIndexList.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+void* GIndexList::Room(int n, bool isWide)
+{
+    // The width in use keeps its storage, so a list rebuilt every frame is not reallocated.
+    if (borrowed || isWide != wide || capacity < n) {
+        void* fresh = std::malloc(size_t(n) * (isWide ? 4 : 2));
+        if (!fresh)
+            throw std::bad_alloc();
+        Clear();
+        data = fresh;
+        capacity = n;
+        wide = isWide;
+    }
+    count = n;
+    return data;
+}
 
 void GIndexList::Assign(const uint32_t* indices, int n)
 {
@@ -8,13 +27,11 @@ void GIndexList::Assign(const uint32_t* indices, int n)
         Clear();
         return;
     }
-    // The width in use keeps its storage, so a list rebuilt every frame is not reallocated.
     if (*std::max_element(indices, indices + n) <= UINT16_MAX) {
-        narrow.assign(indices, indices + n);
-        std::vector<uint32_t>().swap(wide);
+        uint16_t* out = static_cast<uint16_t*>(Room(n, false));
+        std::copy(indices, indices + n, out);
     } else {
-        wide.assign(indices, indices + n);
-        std::vector<uint16_t>().swap(narrow);
+        std::memcpy(Room(n, true), indices, sizeof(uint32_t) * size_t(n));
     }
 }
 
@@ -24,35 +41,48 @@ uint16_t* GIndexList::AssignShort(int n)
         Clear();
         return nullptr;
     }
-    narrow.resize(size_t(n));
-    std::vector<uint32_t>().swap(wide);
-    return narrow.data();
+    return static_cast<uint16_t*>(Room(n, false));
 }
 
 void GIndexList::Relocate()
 {
-    if (!narrow.empty())
-        std::vector<uint16_t>(narrow).swap(narrow);
-    if (!wide.empty())
-        std::vector<uint32_t>(wide).swap(wide);
+    if (count == 0)
+        return;
+    void* fresh = std::malloc(ByteCount());
+    if (!fresh)
+        throw std::bad_alloc();
+    std::memcpy(fresh, data, ByteCount());
+    if (!borrowed)
+        std::free(data);
+    data = fresh;
+    capacity = count;
+    borrowed = false;
+}
+
+void GIndexList::Borrow(void* block)
+{
+    if (count == 0 || !block)
+        return;
+    if (!borrowed)
+        std::free(data);
+    data = block;
+    capacity = count;
+    borrowed = true;
 }
 
 void GIndexList::Clear()
 {
-    std::vector<uint16_t>().swap(narrow);
-    std::vector<uint32_t>().swap(wide);
-}
-
-const void* GIndexList::getData() const
-{
-    if (getCount() == 0)
-        return nullptr;
-    return isShort() ? static_cast<const void*>(narrow.data()) : wide.data();
+    if (!borrowed)
+        std::free(data);
+    data = nullptr;
+    count = capacity = 0;
+    wide = borrowed = false;
 }
 
 std::vector<uint32_t> GIndexList::ToVector() const
 {
-    if (!isShort())
-        return wide;
-    return std::vector<uint32_t>(narrow.begin(), narrow.end());
+    std::vector<uint32_t> out(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out[size_t(i)] = (*this)[i];
+    return out;
 }

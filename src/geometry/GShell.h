@@ -370,10 +370,18 @@ public:
     void UnpackDrawingNormals();
     // Pieces whose normals a reader took back as floats hold them packed again.
     void RepackPieceNormals();
-    // Once the pieces of a new cut are first drawn: their drawing arrays move to fresh storage.
-    // They were made among the build's scratch, all of it freed by then, and moved they leave
-    // its room whole for the next shell's build rather than cut into gaps too small for it.
+    // Once the pieces of a new cut are first drawn: their drawing arrays move to fresh storage,
+    // each piece's positions, normals, colours and index list into one block of GSettledArrays
+    // that its arrays borrow (those of a dynamic shell, refilled later, or of a piece of
+    // millions of vertices, each into a block of its own). They were made among the build's
+    // scratch, all of it freed by then: moved they leave its room whole for the next shell's
+    // build, and held apart from the heap they cut no gaps into it.
     void RelocatePieceArrays();
+    // The store moved this shell's block from `from` to `to` (bytes long): arrays borrowing it
+    // follow.
+    void MoveSettledArrays(char const* from, char* to, size_t bytes);
+    // The arrays that borrow the block take storage of their own, and the block goes.
+    void UnsettleArrays();
     // The float normals the source gives piece vertex by vertex; false for no such piece.
     bool SourceNormalsOf(GShell const& piece, PointArray& out);
     // How many times vertex normals were computed (any shell, any thread): work to count.
@@ -452,6 +460,8 @@ public:
     std::unique_ptr<RAPID_model> rapidModel;
     // The shell a piece was cut from, while that shell holds the piece.
     GShell* cutFrom = nullptr;
+    // A piece's block of GSettledArrays that its drawing arrays borrow, or null.
+    char* settledArrays = nullptr;
     // When Triangulate fanned costly faces because the budget they share had run out: the work
     // its costly faces would take from a budget that has room for them all (else 0). The
     // geometry the shell was built for builds it again when a later budget has that much.

@@ -2,6 +2,7 @@
 
 #include "geometry/GShell.h"
 
+#include "geometry/GSettledArrays.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/PackedTopology.h"
 #include "geometry/PrimitiveBuilders.h"
@@ -37,6 +38,7 @@ GShell::GShell(int n, Point3<float> const* points, int faceListLength, int const
 GShell::~GShell()
 {
     LeaveFold();
+    GSettledArrays::Give(settledArrays);
 }
 
 // Positions

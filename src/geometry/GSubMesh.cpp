@@ -2,6 +2,7 @@
 
 #include "geometry/GSubMesh.h"
 
+#include "geometry/GSettledArrays.h"
 #include "geometry/GShell.h"
 
 #include <algorithm>
@@ -289,6 +290,7 @@ int GShell::FillPieces(bool normalsMadeNow)
     const bool pack = PacksPieceNormals() && vn.getLength();
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell& s = *piece->shell;
+        s.UnsettleArrays();
         s.HoldNormalsPacked(pack);
         FillPieceVertices(*piece, s.drawNormals.getLength());
         s.edit_flags |= EditV;
@@ -411,18 +413,91 @@ bool GShell::SourceNormalsOf(GShell const& piece, PointArray& out)
     return true;
 }
 
+namespace {
+// A block's span is counted in 32 bits: pieces past this many vertices (a "maxverts" option far
+// beyond its default) move their arrays one by one.
+constexpr int kMostSettledVertices = 1 << 24;
+}  // namespace
+
 void GShell::RelocatePieceArrays()
 {
     if (piecesRelocated)
         return;
     piecesRelocated = true;
-    for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get())
-        if (GShell* s = piece->shell.get()) {
-            for (PointArray* a : {&s->v, &s->vn, &s->vc})
+    for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
+        GShell* s = piece->shell.get();
+        if (!s || s->settledArrays)
+            continue;
+        PointArray* arrays[] = {&s->v, &s->vn, &s->vc};
+        if (IsDynamic() || s->v.getLength() > kMostSettledVertices) {
+            for (PointArray* a : arrays)
                 a->Relocate();
             s->drawNormals.Relocate();
             s->indexList.Relocate();
+            continue;
         }
+        auto rounded = [](size_t bytes) {
+            return (bytes + GSettledArrays::align - 1) & ~size_t(GSettledArrays::align - 1);
+        };
+        auto arrayBytes = [](PointArray const& a) {
+            return a.isBorrowed() ? 0 : sizeof(Point3<float>) * size_t(a.getLength());
+        };
+        const size_t normalBytes = sizeof(PackedNormal) * size_t(s->drawNormals.getLength());
+        const size_t indexBytes = s->indexList.isBorrowed() ? 0 : s->indexList.ByteCount();
+        size_t total = rounded(normalBytes) + indexBytes;
+        for (PointArray* a : arrays)
+            total += rounded(arrayBytes(*a));
+        if (total == 0)
+            continue;
+        char* at = s->settledArrays = GSettledArrays::Take(s, total);
+        for (PointArray* a : arrays)
+            if (const size_t bytes = arrayBytes(*a)) {
+                std::memcpy(at, a->getData(), bytes);
+                a->Borrow(reinterpret_cast<Point3<float>*>(at), a->getLength(), true);
+                at += rounded(bytes);
+            }
+        if (normalBytes) {
+            std::memcpy(at, s->drawNormals.getData(), normalBytes);
+            s->drawNormals.Borrow(reinterpret_cast<PackedNormal*>(at));
+            at += rounded(normalBytes);
+        }
+        if (indexBytes) {
+            std::memcpy(at, s->indexList.getData(), indexBytes);
+            s->indexList.Borrow(at);
+        }
+    }
+}
+
+void GShell::MoveSettledArrays(char const* from, char* to, size_t bytes)
+{
+    auto moved = [&](void const* data) -> char* {
+        char const* p = static_cast<char const*>(data);
+        return p && p >= from && p < from + bytes ? to + (p - from) : nullptr;
+    };
+    for (PointArray* a : {&v, &vn, &vc})
+        if (char* p = a->isBorrowed() ? moved(a->getData()) : nullptr)
+            a->Borrow(reinterpret_cast<Point3<float>*>(p), a->getLength(), true);
+    if (char* p = moved(drawNormals.getData()))
+        drawNormals.Borrow(reinterpret_cast<PackedNormal*>(p));
+    if (char* p = indexList.isBorrowed() ? moved(indexList.getData()) : nullptr)
+        indexList.Borrow(p);
+    settledArrays = to;
+}
+
+void GShell::UnsettleArrays()
+{
+    if (!settledArrays)
+        return;
+    auto inBlock = [this](void const* p) { return GSettledArrays::Holds(settledArrays, p); };
+    for (PointArray* a : {&v, &vn, &vc})
+        if (a->isBorrowed() && inBlock(a->getData()))
+            a->Resize(a->getLength(), false, true);
+    if (inBlock(drawNormals.getData()))
+        drawNormals.Resize(drawNormals.getLength());
+    if (indexList.isBorrowed() && inBlock(indexList.getData()))
+        indexList.Relocate();
+    GSettledArrays::Give(settledArrays);
+    settledArrays = nullptr;
 }
 
 void GShell::RepackPieceNormals()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "geometry/GIndexList.h"
@@ -68,5 +69,37 @@ TEST(GIndexList, RelocateKeepsTheIndicesAndTheirWidth)
         list.Relocate();
         EXPECT_EQ(narrow, list.isShort());
         EXPECT_EQ(indices, list.ToVector());
+    }
+}
+
+// A list shown in a block it does not own reads from it and leaves it alone: relocated or
+// assigned again it takes storage of its own, the block unchanged.
+TEST(GIndexList, ABorrowedBlockIsReadAndNeverWritten)
+{
+    for (uint32_t top : {7u, 70000u}) {
+        SCOPED_TRACE(top);
+        const std::vector<uint32_t> indices {0, 1, 2, 2, 1, top};
+        for (bool relocate : {true, false}) {
+            GIndexList list;
+            list.Assign(indices.data(), int(indices.size()));
+            std::vector<uint8_t> block(list.ByteCount() + 4, 0xEE);
+            std::memcpy(block.data(), list.getData(), list.ByteCount());
+            const std::vector<uint8_t> lent = block;
+            list.Borrow(block.data());
+            EXPECT_TRUE(list.isBorrowed());
+            EXPECT_EQ(block.data(), list.getData());
+            EXPECT_EQ(indices, list.ToVector());
+            if (relocate) {
+                list.Relocate();
+                EXPECT_EQ(indices, list.ToVector());
+            } else {
+                const uint32_t other[] = {5, 4, 3};
+                list.Assign(other, 3);
+                EXPECT_EQ((std::vector<uint32_t> {5, 4, 3}), list.ToVector());
+            }
+            EXPECT_FALSE(list.isBorrowed());
+            EXPECT_NE(block.data(), list.getData());
+            EXPECT_EQ(lent, block);
+        }
     }
 }
