@@ -37,8 +37,10 @@ thread_local ConnectionWalk* ConnectionWalk::innermost = nullptr;
 
 }  // namespace
 
-SnField::SnField() : flags(isDefault | mayNotify), refCount(0), owner(nullptr), connections(nullptr)
+SnField::SnField() : ownerWord(0), connectionWord(isDefault | mayNotify), refCount(0)
 {
+    static_assert(alignof(SnNode) > ownedBit && alignof(SnConnectionBase) > connectionFlags,
+                  "the flags live in the low bits of the owner and connection pointers");
 }
 
 SnField::~SnField()
@@ -58,14 +60,14 @@ int SnField::Release()
 
 int SnField::ref()
 {
-    if ((flags & owned) && owner)
+    if (SnNode* owner = getOwner())
         return owner->AddRef();
     return ++refCount;
 }
 
 int SnField::unref()
 {
-    if ((flags & owned) && owner)
+    if (SnNode* owner = getOwner())
         return owner->Release();
     if (--refCount == 0) {
         delete this;
@@ -168,22 +170,22 @@ SnField* SnField::createInstanceFromName(const GName& typeName)
 
 int SnField::OnChanged()
 {
-    if ((flags & (mayNotify | owned)) == (mayNotify | owned) && owner) {
+    if (SnNode* owner = getOwner(); owner && (connectionWord & mayNotify)) {
         owner->OnFieldChanged(this);
         // the handler may have changed the flags: read them again below
     }
-    flags |= changed;
-    if (!connections || !(flags & mayNotify))
+    connectionWord |= changed;
+    if (!getConnections() || !(connectionWord & mayNotify))
         return 0;
-    flags &= ~mayNotify;
+    connectionWord &= ~uintptr_t(mayNotify);
     const int result = fireConnections();
-    flags |= mayNotify;
+    connectionWord |= mayNotify;
     return result;
 }
 
 int SnField::OnTrigger()
 {
-    if (!connections)
+    if (!getConnections())
         return 0;
     return fireConnections();
 }
@@ -192,12 +194,12 @@ int SnField::fireConnections()
 {
     // Keep the node, and so this field, alive while the connections run. A plain decrement
     // afterwards: a node that nobody holds yet must not be deleted by its own change.
-    SnNode* node = (flags & owned) ? owner : nullptr;
+    SnNode* node = getOwner();
     if (node)
         node->refCount++;
 
     int result = 0;
-    ConnectionWalk walk(connections);
+    ConnectionWalk walk(getConnections());
     while (SnConnectionBase* c = walk.next) {
         walk.next = c->next;
         result = c->OnTrigger(this);
@@ -210,8 +212,8 @@ int SnField::fireConnections()
 
 int SnField::addConnection(SnConnectionBase* c, bool trigger)
 {
-    c->next = connections;
-    connections = c;
+    c->next = getConnections();
+    setConnections(c);
     if (trigger)
         c->OnTrigger(this);
     return 1;
@@ -219,10 +221,15 @@ int SnField::addConnection(SnConnectionBase* c, bool trigger)
 
 void SnField::unlink(SnConnectionBase* c)
 {
-    for (SnConnectionBase** p = &connections; *p; p = &(*p)->next) {
-        if (*p == c) {
-            *p = c->next;
-            break;
+    SnConnectionBase* first = getConnections();
+    if (first == c) {
+        setConnections(c->next);
+    } else {
+        for (SnConnectionBase* p = first; p; p = p->next) {
+            if (p->next == c) {
+                p->next = c->next;
+                break;
+            }
         }
     }
     // A connection is in one field's list: a walk whose cursor is on it walks that list.
@@ -234,7 +241,7 @@ void SnField::unlink(SnConnectionBase* c)
 
 int SnField::removeConnection(SnConnectionBase* c)
 {
-    for (SnConnectionBase* p = connections; p; p = p->next) {
+    for (SnConnectionBase* p = getConnections(); p; p = p->next) {
         if (p == c) {
             unlink(c);
             delete c;
@@ -256,7 +263,7 @@ int SnField::removeConnection(SnConnectionPred pred, const void* data)
 
 SnConnectionBase* SnField::findConnection(SnConnectionPred pred, const void* data) const
 {
-    for (SnConnectionBase* c = connections; c; c = c->next)
+    for (SnConnectionBase* c = getConnections(); c; c = c->next)
         if (pred(c, data))
             return c;
     return nullptr;
@@ -264,7 +271,7 @@ SnConnectionBase* SnField::findConnection(SnConnectionPred pred, const void* dat
 
 void SnField::deleteConnections()
 {
-    while (SnConnectionBase* c = connections) {
+    while (SnConnectionBase* c = getConnections()) {
         unlink(c);
         delete c;
     }

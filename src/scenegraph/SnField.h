@@ -26,10 +26,10 @@ class SnField : public RTRoot {
 
 public:
     enum Flags : uint32_t {
-        owned = 0x1,      // the owner is the containing node; counting and notification go there
+        mayNotify = 0x1,  // set while idle; clear while propagating or while assigning silently
         isDefault = 0x2,  // the value is the declaration's default; every assignment clears it
         changed = 0x4,    // set by every change notification
-        mayNotify = 0x20  // set while idle; clear while propagating or while assigning silently
+        owned = 0x8       // the owner is the containing node; counting and notification go there
     };
 
     SnField();
@@ -70,18 +70,35 @@ public:
     int OnTrigger();  // fires the connections alone
 
     // Owner and flags.
-    SnNode* getOwner() const { return (flags & owned) ? owner : nullptr; }
+    SnNode* getOwner() const
+    {
+        return (ownerWord & ownedBit) ? reinterpret_cast<SnNode*>(ownerWord & ~ownedBit) : nullptr;
+    }
     void setOwner(SnNode* node)  // makes the field owned by node, default set
     {
-        owner = node;
-        flags |= owned | isDefault;
+        ownerWord = reinterpret_cast<uintptr_t>(node) | ownedBit;
+        connectionWord |= isDefault;
     }
-    uint32_t getFlags() const { return flags; }
-    void setFlags(uint32_t f) { flags |= f; }
-    void clearFlags(uint32_t f) { flags &= ~f; }
-    bool isDefaultValue() const { return (flags & isDefault) != 0; }
+    uint32_t getFlags() const
+    {
+        return uint32_t(connectionWord & connectionFlags) |
+            ((ownerWord & ownedBit) ? uint32_t(owned) : 0u);
+    }
+    void setFlags(uint32_t f)
+    {
+        connectionWord |= f & connectionFlags;
+        if (f & owned)
+            ownerWord |= ownedBit;
+    }
+    void clearFlags(uint32_t f)
+    {
+        connectionWord &= ~uintptr_t(f & connectionFlags);
+        if (f & owned)
+            ownerWord &= ~ownedBit;
+    }
+    bool isDefaultValue() const { return (connectionWord & isDefault) != 0; }
     void setDefault(bool on) { on ? setFlags(isDefault) : clearFlags(isDefault); }
-    bool hasChanged() const { return (flags & changed) != 0; }
+    bool hasChanged() const { return (connectionWord & changed) != 0; }
     int getRefCount() const { return refCount; }
 
     // Connections; the newest is at the head.
@@ -90,7 +107,10 @@ public:
     int removeConnection(SnConnectionPred pred, const void* data);
     SnConnectionBase* findConnection(SnConnectionPred pred, const void* data) const;
     void deleteConnections();
-    SnConnectionBase* getConnections() const { return connections; }
+    SnConnectionBase* getConnections() const
+    {
+        return reinterpret_cast<SnConnectionBase*>(connectionWord & ~connectionFlags);
+    }
 
     SnField(const SnField&) = delete;
 
@@ -98,12 +118,20 @@ private:
     int fireConnections();
     void unlink(SnConnectionBase* c);
 
-    // The owner and the own reference count are kept apart: on 64-bit a pointer does not fit the
-    // count's word. The two 32-bit words share one 8-byte slot: every node holds many fields.
-    uint32_t flags;
+    void setConnections(SnConnectionBase* c)
+    {
+        connectionWord = reinterpret_cast<uintptr_t>(c) | (connectionWord & connectionFlags);
+    }
+
+    // Every node holds many fields, so the flags live in the low bits of two pointers (nodes and
+    // connections are aligned to at least 8) and the count comes last, where a class's own
+    // 4-byte value can follow it in the same 8-byte slot. The owner and the own reference count
+    // are kept apart: a field owned for a while keeps the count it had.
+    static constexpr uintptr_t ownedBit = 0x1;
+    static constexpr uintptr_t connectionFlags = mayNotify | isDefault | changed;
+    uintptr_t ownerWord;       // the owner, and owned
+    uintptr_t connectionWord;  // the newest connection, and the other flags
     int32_t refCount;
-    SnNode* owner;
-    SnConnectionBase* connections;
 };
 
 // A field that assigns without notifying: may notify is cleared for the lifetime of the guard
