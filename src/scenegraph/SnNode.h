@@ -312,6 +312,7 @@ public:                                                                         
     SN_NODE_DECLARE_COMMON(Class)
 
 #define SN_NODE_IMPLEMENT_COMMON(Class)                                                            \
+    static_assert(alignof(Class) <= SnNodePool::grain, "the node pool aligns to its grain");       \
     SnFieldData* Class::fieldData = nullptr;                                                       \
     bool Class::firstInstance = true;                                                              \
     void Class::termClass()                                                                        \
