@@ -1,7 +1,9 @@
 #include "scenegraph/SnField.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "base/AStream.h"
 #include "scenegraph/SnConnectionBase.h"
@@ -35,17 +37,93 @@ struct ConnectionWalk {
 
 thread_local ConnectionWalk* ConnectionWalk::innermost = nullptr;
 
+// The own counts of fields owned while something else held them: rare, so kept apart.
+std::mutex& waitingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<const SnField*, int32_t>& waitingCounts()
+{
+    static auto* counts = new std::unordered_map<const SnField*, int32_t>;  // outlives fields
+    return *counts;
+}
+
+void putWaitingCount(const SnField* field, int32_t count)
+{
+    std::lock_guard<std::mutex> hold(waitingLock());
+    waitingCounts()[field] = count;
+}
+
+int32_t waitingCount(const SnField* field)
+{
+    std::lock_guard<std::mutex> hold(waitingLock());
+    const auto found = waitingCounts().find(field);
+    return found == waitingCounts().end() ? 0 : found->second;
+}
+
+int32_t takeWaitingCount(const SnField* field)
+{
+    std::lock_guard<std::mutex> hold(waitingLock());
+    const auto found = waitingCounts().find(field);
+    if (found == waitingCounts().end())
+        return 0;
+    const int32_t count = found->second;
+    waitingCounts().erase(found);
+    return count;
+}
+
 }  // namespace
 
-SnField::SnField() : ownerWord(0), connectionWord(isDefault | mayNotify), refCount(0)
+SnField::SnField() : ownerWord(0), connectionWord(isDefault | mayNotify)
 {
-    static_assert(alignof(SnNode) > ownedBit && alignof(SnConnectionBase) > connectionFlags,
+    static_assert(alignof(SnNode) > tagBits && alignof(SnConnectionBase) > connectionFlags,
                   "the flags live in the low bits of the owner and connection pointers");
+    static_assert(sizeof(uintptr_t) == 8, "a count shares the owner's word");
 }
 
 SnField::~SnField()
 {
     deleteConnections();
+    if (ownerWord & waitingBit)
+        takeWaitingCount(this);
+}
+
+void SnField::setOwner(SnNode* node)
+{
+    const int32_t count = getRefCount();
+    if (ownerWord & waitingBit)
+        takeWaitingCount(this);
+    if (node) {
+        ownerWord = reinterpret_cast<uintptr_t>(node) | ownedBit | ownerBit;
+        if (count != 0) {
+            putWaitingCount(this, count);
+            ownerWord |= waitingBit;
+        }
+    } else {
+        ownerWord = ownedBit;
+        setInlineCount(count);
+    }
+    connectionWord |= isDefault;
+}
+
+void SnField::disown()
+{
+    if (ownerWord & ownerBit) {
+        const int32_t count = (ownerWord & waitingBit) ? takeWaitingCount(this) : 0;
+        ownerWord = 0;
+        setInlineCount(count);
+    } else {
+        ownerWord &= ~ownedBit;
+    }
+}
+
+int SnField::getRefCount() const
+{
+    if (!(ownerWord & ownerBit))
+        return inlineCount();
+    return (ownerWord & waitingBit) ? waitingCount(this) : 0;
 }
 
 int SnField::AddRef()
@@ -62,18 +140,22 @@ int SnField::ref()
 {
     if (SnNode* owner = getOwner())
         return owner->AddRef();
-    return ++refCount;
+    const int32_t count = inlineCount() + 1;
+    setInlineCount(count);
+    return count;
 }
 
 int SnField::unref()
 {
     if (SnNode* owner = getOwner())
         return owner->Release();
-    if (--refCount == 0) {
+    const int32_t count = inlineCount() - 1;
+    if (count == 0) {
         delete this;
         return 0;
     }
-    return refCount;
+    setInlineCount(count);
+    return count;
 }
 
 const char* SnField::GetType() const

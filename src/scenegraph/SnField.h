@@ -72,13 +72,11 @@ public:
     // Owner and flags.
     SnNode* getOwner() const
     {
-        return (ownerWord & ownedBit) ? reinterpret_cast<SnNode*>(ownerWord & ~ownedBit) : nullptr;
+        return (ownerWord & (ownedBit | ownerBit)) == (ownedBit | ownerBit)
+            ? reinterpret_cast<SnNode*>(ownerWord & ~tagBits)
+            : nullptr;
     }
-    void setOwner(SnNode* node)  // makes the field owned by node, default set
-    {
-        ownerWord = reinterpret_cast<uintptr_t>(node) | ownedBit;
-        connectionWord |= isDefault;
-    }
+    void setOwner(SnNode* node);  // makes the field owned by node, default set
     uint32_t getFlags() const
     {
         return uint32_t(connectionWord & connectionFlags) |
@@ -94,12 +92,12 @@ public:
     {
         connectionWord &= ~uintptr_t(f & connectionFlags);
         if (f & owned)
-            ownerWord &= ~ownedBit;
+            disown();
     }
     bool isDefaultValue() const { return (connectionWord & isDefault) != 0; }
     void setDefault(bool on) { on ? setFlags(isDefault) : clearFlags(isDefault); }
     bool hasChanged() const { return (connectionWord & changed) != 0; }
-    int getRefCount() const { return refCount; }
+    int getRefCount() const;  // the field's own count, kept while an owner counts for it
 
     // Connections; the newest is at the head.
     int addConnection(SnConnectionBase* c, bool trigger);
@@ -122,16 +120,25 @@ private:
     {
         connectionWord = reinterpret_cast<uintptr_t>(c) | (connectionWord & connectionFlags);
     }
+    // The own count while no owner takes it, in the word's upper half.
+    int32_t inlineCount() const { return int32_t(uint32_t(ownerWord >> 32)); }
+    void setInlineCount(int32_t count)
+    {
+        ownerWord = (uintptr_t(uint32_t(count)) << 32) | (ownerWord & ownedBit);
+    }
+    void disown();
 
-    // Every node holds many fields, so the flags live in the low bits of two pointers (nodes and
-    // connections are aligned to at least 8) and the count comes last, where a class's own
-    // 4-byte value can follow it in the same 8-byte slot. The owner and the own reference count
-    // are kept apart: a field owned for a while keeps the count it had.
-    static constexpr uintptr_t ownedBit = 0x1;
+    // Every node holds many fields, so a field is three words: the flags live in the low bits of
+    // the pointers (nodes and connections are aligned to at least 8). The first word holds the
+    // owner, or while there is none the field's own count; a count a field had when it was owned
+    // (as a Script owns a value it reads into) waits in a side table until it is let go.
+    static constexpr uintptr_t ownedBit = 0x1;    // owned
+    static constexpr uintptr_t ownerBit = 0x2;    // the word holds the owner
+    static constexpr uintptr_t waitingBit = 0x4;  // an own count waits in the side table
+    static constexpr uintptr_t tagBits = ownedBit | ownerBit | waitingBit;
     static constexpr uintptr_t connectionFlags = mayNotify | isDefault | changed;
-    uintptr_t ownerWord;       // the owner, and owned
+    uintptr_t ownerWord;
     uintptr_t connectionWord;  // the newest connection, and the other flags
-    int32_t refCount;
 };
 
 // A field that assigns without notifying: may notify is cleared for the lifetime of the guard
