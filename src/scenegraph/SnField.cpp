@@ -90,7 +90,7 @@ SnField::~SnField()
         takeWaitingCount(this);
 }
 
-void SnField::setOwner(SnNode* node)
+void SnField::ownHeld(SnNode* node)
 {
     const int32_t count = getRefCount();
     if (ownerWord & waitingBit)
@@ -119,11 +119,9 @@ void SnField::disown()
     }
 }
 
-int SnField::getRefCount() const
+int SnField::waitingRefCount() const
 {
-    if (!(ownerWord & ownerBit))
-        return inlineCount();
-    return (ownerWord & waitingBit) ? waitingCount(this) : 0;
+    return waitingCount(this);
 }
 
 int SnField::AddRef()

@@ -76,7 +76,17 @@ public:
             ? reinterpret_cast<SnNode*>(ownerWord & ~tagBits)
             : nullptr;
     }
-    void setOwner(SnNode* node);  // makes the field owned by node, default set
+    void setOwner(SnNode* node)  // makes the field owned by node, default set
+    {
+        // A field nobody held yet, or one its node holds (each class of a node adopts its fields).
+        const uintptr_t word = reinterpret_cast<uintptr_t>(node) | ownedBit | ownerBit;
+        if (node && (ownerWord == 0 || ownerWord == word)) {
+            ownerWord = word;
+            connectionWord |= isDefault;
+        } else {
+            ownHeld(node);
+        }
+    }
     uint32_t getFlags() const
     {
         return uint32_t(connectionWord & connectionFlags) |
@@ -97,7 +107,13 @@ public:
     bool isDefaultValue() const { return (connectionWord & isDefault) != 0; }
     void setDefault(bool on) { on ? setFlags(isDefault) : clearFlags(isDefault); }
     bool hasChanged() const { return (connectionWord & changed) != 0; }
-    int getRefCount() const;  // the field's own count, kept while an owner counts for it
+    // The field's own count, kept while an owner counts for it.
+    int getRefCount() const
+    {
+        if (!(ownerWord & ownerBit))
+            return inlineCount();
+        return (ownerWord & waitingBit) ? waitingRefCount() : 0;
+    }
 
     // Connections; the newest is at the head.
     int addConnection(SnConnectionBase* c, bool trigger);
@@ -126,7 +142,9 @@ private:
     {
         ownerWord = (uintptr_t(uint32_t(count)) << 32) | (ownerWord & ownedBit);
     }
+    void ownHeld(SnNode* node);  // setOwner for a field held or owned already
     void disown();
+    int waitingRefCount() const;
 
     // Every node holds many fields, so a field is three words: the flags live in the low bits of
     // the pointers (nodes and connections are aligned to at least 8). The first word holds the
