@@ -26,71 +26,79 @@ public:
     SnNodeList& operator=(const SnNodeList&) = delete;
     ~SnNodeList()
     {
-        if (capacity > 1)
+        if (onBlock())
             delete[] store.block;
     }
 
-    int getLength() const { return count; }
+    int getLength() const { return int(count); }
     // No bounds check: callers keep i below the count.
     void* operator[](int i) const { return items()[i]; }
     void** getItems() const { return items(); }
 
     void append(void* p)
     {
-        if (head + count == capacity)
+        if (head() + count == capacity())
             makeRoom();
         items()[count++] = p;
     }
     void remove(void* p)
     {
         void** live = items();
-        for (int i = 0; i < count; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             if (live[i] != p)
                 continue;
             if (i < count - 1 - i) {
                 std::memmove(live + 1, live, sizeof(void*) * size_t(i));
-                ++head;
+                setHead(head() + 1);
             } else {
                 std::memmove(live + i, live + i + 1, sizeof(void*) * size_t(count - i - 1));
             }
             if (--count == 0)
-                head = 0;
+                setHead(0);
             return;
         }
     }
 
 private:
-    void** slots() const { return capacity <= 1 ? &store.one : store.block; }
-    void** items() const { return slots() + head; }
+    // A block's first slot holds its capacity; the owners follow it. Every node has a list, so
+    // the capacity lives there rather than in the list.
+    static constexpr uint32_t blockBit = 0x80000000u;
+    bool onBlock() const { return (place & blockBit) != 0; }
+    uint32_t head() const { return place & ~blockBit; }
+    void setHead(uint32_t h) { place = (place & blockBit) | h; }
+    uint32_t capacity() const
+    {
+        return onBlock() ? uint32_t(reinterpret_cast<uintptr_t>(store.block[0])) : 1;
+    }
+    void** slots() const { return onBlock() ? store.block + 1 : &store.one; }
+    void** items() const { return slots() + head(); }
     // The room freed at the front is taken back while the list fills less than half its block;
     // else the block doubles.
     void makeRoom()
     {
-        if (head > 0 && count <= capacity / 2) {
+        const uint32_t had = capacity();
+        if (head() > 0 && count <= had / 2) {
             std::memmove(slots(), items(), sizeof(void*) * size_t(count));
-            head = 0;
+            setHead(0);
             return;
         }
-        const int32_t grown = capacity > 0 ? capacity * 2 : 1;
-        if (grown <= 1) {
-            capacity = grown;
-            return;
-        }
-        void** block = new void*[size_t(grown)];
+        const uint32_t grown = had * 2;
+        void** block = new void*[size_t(grown) + 1];
+        block[0] = reinterpret_cast<void*>(uintptr_t(grown));
         if (count > 0)
-            std::memcpy(block, items(), sizeof(void*) * size_t(count));
-        if (capacity > 1)
+            std::memcpy(block + 1, items(), sizeof(void*) * size_t(count));
+        if (onBlock())
             delete[] store.block;
         store.block = block;
-        capacity = grown;
-        head = 0;
+        place = blockBit;
     }
 
     mutable union Store {
         void** block;
         void* one;
     } store {nullptr};
-    int32_t count = 0;
-    int32_t capacity = 0;
-    int32_t head = 0;  // the slot of the first owner: slots before it were freed at the front
+    uint32_t count = 0;
+    // On a block (the top bit) and the slot of the first owner: slots before it were freed at
+    // the front.
+    uint32_t place = 0;
 };

@@ -347,7 +347,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     if (choices) {
         // A frame takes the chosen child, or the level drawn; the rest are hidden.
         choice = true;
-        tally.drawnChoice.store(choices->get1(which), std::memory_order_relaxed);
+        tally.setDrawnChoice(choices->get1(which));
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
                 hiddenChoice = which != SnSwitchChoice::all && which != i;

@@ -12,6 +12,9 @@
 #include "scenegraph/SnSField.h"
 
 template <class SFType, class ValueType, class ArrayType> class MF : public SnMField {
+    static_assert(alignof(ArrayType) <= alignof(void*),
+                  "fields are placed at a pointer's alignment");
+
 public:
     using SFClass = SFType;
     using Value = ValueType;

@@ -1,7 +1,9 @@
 #include "scenegraph/SnField.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "base/AStream.h"
 #include "scenegraph/SnConnectionBase.h"
@@ -35,15 +37,91 @@ struct ConnectionWalk {
 
 thread_local ConnectionWalk* ConnectionWalk::innermost = nullptr;
 
+// The own counts of fields owned while something else held them: rare, so kept apart.
+std::mutex& waitingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<const SnField*, int32_t>& waitingCounts()
+{
+    static auto* counts = new std::unordered_map<const SnField*, int32_t>;  // outlives fields
+    return *counts;
+}
+
+void putWaitingCount(const SnField* field, int32_t count)
+{
+    std::lock_guard<std::mutex> hold(waitingLock());
+    waitingCounts()[field] = count;
+}
+
+int32_t waitingCount(const SnField* field)
+{
+    std::lock_guard<std::mutex> hold(waitingLock());
+    const auto found = waitingCounts().find(field);
+    return found == waitingCounts().end() ? 0 : found->second;
+}
+
+int32_t takeWaitingCount(const SnField* field)
+{
+    std::lock_guard<std::mutex> hold(waitingLock());
+    const auto found = waitingCounts().find(field);
+    if (found == waitingCounts().end())
+        return 0;
+    const int32_t count = found->second;
+    waitingCounts().erase(found);
+    return count;
+}
+
 }  // namespace
 
-SnField::SnField() : flags(isDefault | mayNotify), refCount(0), owner(nullptr), connections(nullptr)
+SnField::SnField() : ownerWord(0), connectionWord(isDefault | mayNotify)
 {
+    static_assert(alignof(SnNode) > tagBits && alignof(SnConnectionBase) > connectionFlags,
+                  "the flags live in the low bits of the owner and connection pointers");
+    static_assert(sizeof(uintptr_t) == 8, "a count shares the owner's word");
 }
 
 SnField::~SnField()
 {
     deleteConnections();
+    if (ownerWord & waitingBit)
+        takeWaitingCount(this);
+}
+
+void SnField::ownHeld(SnNode* node)
+{
+    const int32_t count = getRefCount();
+    if (ownerWord & waitingBit)
+        takeWaitingCount(this);
+    if (node) {
+        ownerWord = reinterpret_cast<uintptr_t>(node) | ownedBit | ownerBit;
+        if (count != 0) {
+            putWaitingCount(this, count);
+            ownerWord |= waitingBit;
+        }
+    } else {
+        ownerWord = ownedBit;
+        setInlineCount(count);
+    }
+    connectionWord |= isDefault;
+}
+
+void SnField::disown()
+{
+    if (ownerWord & ownerBit) {
+        const int32_t count = (ownerWord & waitingBit) ? takeWaitingCount(this) : 0;
+        ownerWord = 0;
+        setInlineCount(count);
+    } else {
+        ownerWord &= ~ownedBit;
+    }
+}
+
+int SnField::waitingRefCount() const
+{
+    return waitingCount(this);
 }
 
 int SnField::AddRef()
@@ -58,20 +136,24 @@ int SnField::Release()
 
 int SnField::ref()
 {
-    if ((flags & owned) && owner)
+    if (SnNode* owner = getOwner())
         return owner->AddRef();
-    return ++refCount;
+    const int32_t count = inlineCount() + 1;
+    setInlineCount(count);
+    return count;
 }
 
 int SnField::unref()
 {
-    if ((flags & owned) && owner)
+    if (SnNode* owner = getOwner())
         return owner->Release();
-    if (--refCount == 0) {
+    const int32_t count = inlineCount() - 1;
+    if (count == 0) {
         delete this;
         return 0;
     }
-    return refCount;
+    setInlineCount(count);
+    return count;
 }
 
 const char* SnField::GetType() const
@@ -168,22 +250,22 @@ SnField* SnField::createInstanceFromName(const GName& typeName)
 
 int SnField::OnChanged()
 {
-    if ((flags & (mayNotify | owned)) == (mayNotify | owned) && owner) {
+    if (SnNode* owner = getOwner(); owner && (connectionWord & mayNotify)) {
         owner->OnFieldChanged(this);
         // the handler may have changed the flags: read them again below
     }
-    flags |= changed;
-    if (!connections || !(flags & mayNotify))
+    connectionWord |= changed;
+    if (!getConnections() || !(connectionWord & mayNotify))
         return 0;
-    flags &= ~mayNotify;
+    connectionWord &= ~uintptr_t(mayNotify);
     const int result = fireConnections();
-    flags |= mayNotify;
+    connectionWord |= mayNotify;
     return result;
 }
 
 int SnField::OnTrigger()
 {
-    if (!connections)
+    if (!getConnections())
         return 0;
     return fireConnections();
 }
@@ -192,12 +274,12 @@ int SnField::fireConnections()
 {
     // Keep the node, and so this field, alive while the connections run. A plain decrement
     // afterwards: a node that nobody holds yet must not be deleted by its own change.
-    SnNode* node = (flags & owned) ? owner : nullptr;
+    SnNode* node = getOwner();
     if (node)
         node->refCount++;
 
     int result = 0;
-    ConnectionWalk walk(connections);
+    ConnectionWalk walk(getConnections());
     while (SnConnectionBase* c = walk.next) {
         walk.next = c->next;
         result = c->OnTrigger(this);
@@ -210,8 +292,8 @@ int SnField::fireConnections()
 
 int SnField::addConnection(SnConnectionBase* c, bool trigger)
 {
-    c->next = connections;
-    connections = c;
+    c->next = getConnections();
+    setConnections(c);
     if (trigger)
         c->OnTrigger(this);
     return 1;
@@ -219,10 +301,15 @@ int SnField::addConnection(SnConnectionBase* c, bool trigger)
 
 void SnField::unlink(SnConnectionBase* c)
 {
-    for (SnConnectionBase** p = &connections; *p; p = &(*p)->next) {
-        if (*p == c) {
-            *p = c->next;
-            break;
+    SnConnectionBase* first = getConnections();
+    if (first == c) {
+        setConnections(c->next);
+    } else {
+        for (SnConnectionBase* p = first; p; p = p->next) {
+            if (p->next == c) {
+                p->next = c->next;
+                break;
+            }
         }
     }
     // A connection is in one field's list: a walk whose cursor is on it walks that list.
@@ -234,7 +321,7 @@ void SnField::unlink(SnConnectionBase* c)
 
 int SnField::removeConnection(SnConnectionBase* c)
 {
-    for (SnConnectionBase* p = connections; p; p = p->next) {
+    for (SnConnectionBase* p = getConnections(); p; p = p->next) {
         if (p == c) {
             unlink(c);
             delete c;
@@ -256,7 +343,7 @@ int SnField::removeConnection(SnConnectionPred pred, const void* data)
 
 SnConnectionBase* SnField::findConnection(SnConnectionPred pred, const void* data) const
 {
-    for (SnConnectionBase* c = connections; c; c = c->next)
+    for (SnConnectionBase* c = getConnections(); c; c = c->next)
         if (pred(c, data))
             return c;
     return nullptr;
@@ -264,7 +351,7 @@ SnConnectionBase* SnField::findConnection(SnConnectionPred pred, const void* dat
 
 void SnField::deleteConnections()
 {
-    while (SnConnectionBase* c = connections) {
+    while (SnConnectionBase* c = getConnections()) {
         unlink(c);
         delete c;
     }

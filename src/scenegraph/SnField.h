@@ -26,10 +26,10 @@ class SnField : public RTRoot {
 
 public:
     enum Flags : uint32_t {
-        owned = 0x1,      // the owner is the containing node; counting and notification go there
+        mayNotify = 0x1,  // set while idle; clear while propagating or while assigning silently
         isDefault = 0x2,  // the value is the declaration's default; every assignment clears it
         changed = 0x4,    // set by every change notification
-        mayNotify = 0x20  // set while idle; clear while propagating or while assigning silently
+        owned = 0x8       // the owner is the containing node; counting and notification go there
     };
 
     SnField();
@@ -70,19 +70,50 @@ public:
     int OnTrigger();  // fires the connections alone
 
     // Owner and flags.
-    SnNode* getOwner() const { return (flags & owned) ? owner : nullptr; }
+    SnNode* getOwner() const
+    {
+        return (ownerWord & (ownedBit | ownerBit)) == (ownedBit | ownerBit)
+            ? reinterpret_cast<SnNode*>(ownerWord & ~tagBits)
+            : nullptr;
+    }
     void setOwner(SnNode* node)  // makes the field owned by node, default set
     {
-        owner = node;
-        flags |= owned | isDefault;
+        // A field nobody held yet, or one its node holds (each class of a node adopts its fields).
+        const uintptr_t word = reinterpret_cast<uintptr_t>(node) | ownedBit | ownerBit;
+        if (node && (ownerWord == 0 || ownerWord == word)) {
+            ownerWord = word;
+            connectionWord |= isDefault;
+        } else {
+            ownHeld(node);
+        }
     }
-    uint32_t getFlags() const { return flags; }
-    void setFlags(uint32_t f) { flags |= f; }
-    void clearFlags(uint32_t f) { flags &= ~f; }
-    bool isDefaultValue() const { return (flags & isDefault) != 0; }
+    uint32_t getFlags() const
+    {
+        return uint32_t(connectionWord & connectionFlags) |
+            ((ownerWord & ownedBit) ? uint32_t(owned) : 0u);
+    }
+    void setFlags(uint32_t f)
+    {
+        connectionWord |= f & connectionFlags;
+        if (f & owned)
+            ownerWord |= ownedBit;
+    }
+    void clearFlags(uint32_t f)
+    {
+        connectionWord &= ~uintptr_t(f & connectionFlags);
+        if (f & owned)
+            disown();
+    }
+    bool isDefaultValue() const { return (connectionWord & isDefault) != 0; }
     void setDefault(bool on) { on ? setFlags(isDefault) : clearFlags(isDefault); }
-    bool hasChanged() const { return (flags & changed) != 0; }
-    int getRefCount() const { return refCount; }
+    bool hasChanged() const { return (connectionWord & changed) != 0; }
+    // The field's own count, kept while an owner counts for it.
+    int getRefCount() const
+    {
+        if (!(ownerWord & ownerBit))
+            return inlineCount();
+        return (ownerWord & waitingBit) ? waitingRefCount() : 0;
+    }
 
     // Connections; the newest is at the head.
     int addConnection(SnConnectionBase* c, bool trigger);
@@ -90,7 +121,10 @@ public:
     int removeConnection(SnConnectionPred pred, const void* data);
     SnConnectionBase* findConnection(SnConnectionPred pred, const void* data) const;
     void deleteConnections();
-    SnConnectionBase* getConnections() const { return connections; }
+    SnConnectionBase* getConnections() const
+    {
+        return reinterpret_cast<SnConnectionBase*>(connectionWord & ~connectionFlags);
+    }
 
     SnField(const SnField&) = delete;
 
@@ -98,12 +132,31 @@ private:
     int fireConnections();
     void unlink(SnConnectionBase* c);
 
-    // The owner and the own reference count are kept apart: on 64-bit a pointer does not fit the
-    // count's word. The two 32-bit words share one 8-byte slot: every node holds many fields.
-    uint32_t flags;
-    int32_t refCount;
-    SnNode* owner;
-    SnConnectionBase* connections;
+    void setConnections(SnConnectionBase* c)
+    {
+        connectionWord = reinterpret_cast<uintptr_t>(c) | (connectionWord & connectionFlags);
+    }
+    // The own count while no owner takes it, in the word's upper half.
+    int32_t inlineCount() const { return int32_t(uint32_t(ownerWord >> 32)); }
+    void setInlineCount(int32_t count)
+    {
+        ownerWord = (uintptr_t(uint32_t(count)) << 32) | (ownerWord & ownedBit);
+    }
+    void ownHeld(SnNode* node);  // setOwner for a field held or owned already
+    void disown();
+    int waitingRefCount() const;
+
+    // Every node holds many fields, so a field is three words: the flags live in the low bits of
+    // the pointers (nodes and connections are aligned to at least 8). The first word holds the
+    // owner, or while there is none the field's own count; a count a field had when it was owned
+    // (as a Script owns a value it reads into) waits in a side table until it is let go.
+    static constexpr uintptr_t ownedBit = 0x1;    // owned
+    static constexpr uintptr_t ownerBit = 0x2;    // the word holds the owner
+    static constexpr uintptr_t waitingBit = 0x4;  // an own count waits in the side table
+    static constexpr uintptr_t tagBits = ownedBit | ownerBit | waitingBit;
+    static constexpr uintptr_t connectionFlags = mayNotify | isDefault | changed;
+    uintptr_t ownerWord;
+    uintptr_t connectionWord;  // the newest connection, and the other flags
 };
 
 // A field that assigns without notifying: may notify is cleared for the lifetime of the guard

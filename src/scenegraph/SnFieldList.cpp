@@ -16,7 +16,7 @@ SnFieldList::~SnFieldList()
 
 namespace {
 
-// Places in a shared block are aligned for any type, which a plain allocation gives.
+// Places in a shared block are aligned as a field needs, which a plain allocation gives.
 static_assert(SnFieldList::placeAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
               "the block is a plain allocation");
 

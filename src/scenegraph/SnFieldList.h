@@ -31,8 +31,9 @@ public:
                     size_t placeBytes = 0);
     // The bytes of that one allocation for table; 0 when its fields are not built together.
     static size_t blockSize(const SnFieldData& table);
-    // The alignment of a place given to makeFields, which a plain allocation has.
-    static constexpr size_t placeAlign = alignof(std::max_align_t);
+    // The alignment of a place given to makeFields, which a plain allocation and a node pool
+    // slot have: field values are pointers, numbers and strings, none aligned beyond a pointer.
+    static constexpr size_t placeAlign = alignof(void*);
     // The field at index of a node's own table, made on first use: the entry's read default is
     // taken over, else a new field of the entry's type (none for a type without a class, so
     // indexes stay those of the table), owned by owner.

@@ -288,7 +288,7 @@ int SnNode::Traverse(GTraversal& t)
     }
     if (t.choicesOnce && !t.insideWalkedOnce && t.visiting &&
         t.visiting->walkTally.choices.load(std::memory_order_relaxed) &&
-        t.visiting->walkTally.drawnChoice.load(std::memory_order_relaxed) != this)
+        t.visiting->walkTally.drawnChoice() != this)
         startsOnce = true;
     if ((startsOnce || t.insideWalkedOnce) && !t.walkedOnce.insert(this).second)
         return 0;
@@ -339,7 +339,7 @@ int SnNode::Traverse(GTraversal& t)
 
 bool SnNode::isUseCut(GTraversal& t) const
 {
-    const auto* uses = walkTally.cutUses.get();
+    const auto* uses = walkTally.cutUses();
     if (!uses)
         return false;
     const auto use = uses->find(t.visiting);
@@ -352,12 +352,31 @@ bool SnNode::isUseCut(GTraversal& t) const
     return t.usesMet[{t.visitingNumber, this}]++ >= use->second;
 }
 
+SnNode::WalkTally::Rare& SnNode::WalkTally::rareMade()
+{
+    Rare* r = rare.load(std::memory_order_acquire);
+    if (r)
+        return *r;
+    auto* made = new Rare;
+    if (rare.compare_exchange_strong(r, made, std::memory_order_acq_rel))
+        return *made;
+    delete made;
+    return *r;
+}
+
+void SnNode::WalkTally::setDrawnChoice(const SnNode* choice)
+{
+    if (choice || rare.load(std::memory_order_acquire))
+        rareMade().drawnChoice.store(choice, std::memory_order_relaxed);
+}
+
 bool SnNode::WalkTally::CutFrom(const SnNode* parent, uint32_t from)
 {
-    if (!cutUses)
-        cutUses = std::make_unique<std::unordered_map<const SnNode*, uint32_t>>();
+    Rare& r = rareMade();
+    if (!r.cutUses)
+        r.cutUses = std::make_unique<std::unordered_map<const SnNode*, uint32_t>>();
     // Later uses of one parent never fit where an earlier one did not: cut already.
-    if (!cutUses->emplace(parent, from).second)
+    if (!r.cutUses->emplace(parent, from).second)
         return false;
     cut.store(true, std::memory_order_relaxed);
     return true;
@@ -366,7 +385,8 @@ bool SnNode::WalkTally::CutFrom(const SnNode* parent, uint32_t from)
 void SnNode::WalkTally::ClearCuts()
 {
     cut.store(false, std::memory_order_relaxed);
-    cutUses.reset();
+    if (Rare* r = rare.load(std::memory_order_acquire))
+        r->cutUses.reset();
 }
 
 int SnNode::Do(GOptimizeTraversal& t)

@@ -218,20 +218,44 @@ public:
     // parent listed, its uses from the from-th on, in walk order (0: all; a root's parent is
     // null). cut says whether any is listed.
     struct WalkTally {
+        WalkTally() = default;
+        ~WalkTally() { delete rare.load(std::memory_order_relaxed); }
+        WalkTally(const WalkTally&) = delete;
+        WalkTally& operator=(const WalkTally&) = delete;
+
         std::atomic<bool> counted {false};
         std::atomic<bool> cut {false};
         // Set by the count: whether more than one reference led to the node when it was last
         // met (a node that lost its other references may stay marked until then), and for a
         // Shape what a frame's drawing of it weighs (what it sends the driver).
         std::atomic<bool> shared {false};
-        std::atomic<int32_t> weight {0};
-        // For a Switch or LOD: the choice a frame draws (null for none), while choices is set.
+        // For a Switch or LOD: whether a frame draws one choice only (drawnChoice, null for none).
         std::atomic<bool> choices {false};
-        std::atomic<const SnNode*> drawnChoice {nullptr};
-        std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> cutUses;  // parent: from
+        std::atomic<int32_t> weight {0};
+        const SnNode* drawnChoice() const
+        {
+            const Rare* r = rare.load(std::memory_order_acquire);
+            return r ? r->drawnChoice.load(std::memory_order_relaxed) : nullptr;
+        }
+        void setDrawnChoice(const SnNode* choice);
+        const std::unordered_map<const SnNode*, uint32_t>* cutUses() const
+        {
+            const Rare* r = rare.load(std::memory_order_acquire);
+            return r ? r->cutUses.get() : nullptr;
+        }
         // Leaves out the parent's uses from the from-th on; false when they were already.
         bool CutFrom(const SnNode* parent, uint32_t from);
         void ClearCuts();
+
+    private:
+        // What only Switch, LOD and the nodes of a cut world need, made on first use: most
+        // nodes never have it.
+        struct Rare {
+            std::atomic<const SnNode*> drawnChoice {nullptr};
+            std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> cutUses;  // parent: from
+        };
+        Rare& rareMade();
+        std::atomic<Rare*> rare {nullptr};
     };
     WalkTally& getWalkTally() { return walkTally; }
     bool isWalkCut() const { return walkTally.cut.load(std::memory_order_relaxed); }
@@ -288,6 +312,7 @@ public:                                                                         
     SN_NODE_DECLARE_COMMON(Class)
 
 #define SN_NODE_IMPLEMENT_COMMON(Class)                                                            \
+    static_assert(alignof(Class) <= SnNodePool::grain, "the node pool aligns to its grain");       \
     SnFieldData* Class::fieldData = nullptr;                                                       \
     bool Class::firstInstance = true;                                                              \
     void Class::termClass()                                                                        \

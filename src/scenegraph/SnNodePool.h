@@ -17,14 +17,14 @@
 
 class SnNodePool {
 public:
-    // Storage of size bytes, aligned as the general allocator aligns; larger than the largest
-    // size class, from the general allocator.
+    // Storage of size bytes, aligned to the grain (a node class aligns to no more, which its
+    // type record checks); larger than the largest size class, from the general allocator.
     static void* allocate(std::size_t size);
     // Takes back storage that allocate answered for the same size, on any thread.
     static void release(void* place, std::size_t size);
 
     enum : std::size_t {
-        grain = 16,          // size classes are multiples of it
+        grain = 8,           // size classes are multiples of it
         largest = 1024,      // the largest size class
         slotsPerChunk = 64,  // slots carved from one allocation
         batch = 64,          // slots moved between a thread's list and the shared store at once

@@ -69,9 +69,9 @@ SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
 namespace {
 
 // The head before an instance: the size of the storage taken, keeping the instance aligned.
-constexpr size_t storageHead = SnNodePool::grain;
-static_assert(storageHead >= sizeof(size_t) && storageHead % alignof(std::max_align_t) == 0,
-              "the head keeps the instance aligned");
+constexpr size_t storageHead =
+    (sizeof(size_t) + SnNodePool::grain - 1) / SnNodePool::grain * SnNodePool::grain;
+static_assert(storageHead % alignof(SnProtoInstance) == 0, "the head keeps the instance aligned");
 
 }  // namespace
 

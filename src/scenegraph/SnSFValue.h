@@ -15,6 +15,8 @@
 #include "scenegraph/SnSField.h"
 
 template <class Self, class V> class SnSFValue : public SnSField {
+    static_assert(alignof(V) <= alignof(void*), "fields are placed at a pointer's alignment");
+
 public:
     using Value = V;
 

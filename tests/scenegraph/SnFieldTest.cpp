@@ -81,6 +81,51 @@ TEST(SnField, OwnedFieldCountsOnItsNode)
     EXPECT_EQ(TestNode::destroyed, before + 1);
 }
 
+// Each flag is set and cleared on its own, whatever the field holds: an owner, connections and
+// a count of its own, which a field owned for a while (as a Script owns a value it reads
+// into) has again once it is let go.
+TEST(SnField, FlagsOwnerConnectionsAndCountStayApart)
+{
+    std::vector<int> log;
+    TestNode node;
+    auto* f = new TestSFInt;
+    f->ref();
+    f->ref();
+    f->addConnection(new LogConnection(log, 1), false);
+    SnConnectionBase* newest = new LogConnection(log, 2);
+    f->addConnection(newest, false);
+    f->setOwner(&node);
+    const uint32_t all =
+        SnField::owned | SnField::isDefault | SnField::changed | SnField::mayNotify;
+    for (const uint32_t flag : {SnField::isDefault, SnField::changed, SnField::mayNotify}) {
+        SCOPED_TRACE(flag);
+        f->setFlags(all);
+        f->clearFlags(flag);
+        EXPECT_EQ(f->getFlags(), all & ~flag);
+        EXPECT_EQ(f->getOwner(), &node);
+        EXPECT_EQ(f->getConnections(), newest);
+        EXPECT_EQ(f->getRefCount(), 2);
+        f->setFlags(flag);
+        EXPECT_EQ(f->getFlags(), all);
+    }
+    f->OnChanged();
+    EXPECT_EQ(log, (std::vector<int> {2, 1}));
+    EXPECT_EQ(node.fieldChanges.size(), 1u);
+    EXPECT_EQ(f->removeConnection(newest), 1);
+    EXPECT_EQ(f->getConnections()->next, nullptr);
+    for (int round = 0; round < 2; round++) {  // let go, then owned and let go again
+        f->clearFlags(SnField::owned);
+        EXPECT_EQ(f->getFlags() & SnField::owned, 0u);
+        EXPECT_EQ(f->getOwner(), nullptr);
+        EXPECT_EQ(f->getRefCount(), 2);
+        EXPECT_NE(f->getConnections(), nullptr);
+        f->setOwner(&node);
+    }
+    f->clearFlags(SnField::owned);
+    EXPECT_EQ(f->unref(), 1);
+    EXPECT_EQ(f->unref(), 0);  // deletes the field: ASan reports it otherwise
+}
+
 TEST(SnField, ConnectionsFireNewestFirst)
 {
     std::vector<int> log;

@@ -37,6 +37,6 @@ protected:
                         const Matrix* scaleOrientation, const Matrix* scaleOrientationInverse);
 
 private:
+    bool cacheValid = false;  // first: it fills the group's last word
     Matrix cache;
-    bool cacheValid = false;
 };
