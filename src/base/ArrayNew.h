@@ -116,10 +116,11 @@ template <class T> void ArrayNew<T>::Resize(int n, bool, bool exact)
 
 template <class T> void ArrayNew<T>::Append(const T& x)
 {
-    if (count == capacity) {
+    // A lender's block is never written: growing copies it first.
+    if (count == capacity || borrowed) {
         T value(x);  // x may be an element that growing moves
         const int n = count;
-        Resize(ArrayBase<T>::GrownCapacity(n, 8), false, false);
+        Resize(count == capacity ? ArrayBase<T>::GrownCapacity(n, 8) : capacity, false, true);
         count = n;
         data[count++] = std::move(value);
         return;

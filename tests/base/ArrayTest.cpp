@@ -241,6 +241,18 @@ TEST(ArrayNew, BorrowedValuesStayWithTheLender)
     }
     EXPECT_EQ(block[0], "a");
     EXPECT_EQ(block[2], "c");
+    // Shrunk within the lender's block and grown again, the array writes into its own storage.
+    {
+        ArrayNew<std::string> a;
+        a.Borrow(block, 3);
+        a.Resize(1);
+        a.Append("x");
+        EXPECT_FALSE(a.isBorrowed());
+        ASSERT_EQ(a.getLength(), 2);
+        EXPECT_EQ(a[0], "a");
+        EXPECT_EQ(a[1], "x");
+    }
+    EXPECT_EQ(block[1], "b");
 }
 
 // A counted node that records its destruction.
