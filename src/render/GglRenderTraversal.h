@@ -95,7 +95,7 @@ public:
     static constexpr int64_t kSentPerFlush = 4000000;
     static constexpr int64_t kSentPerCheck = 200000;
     static constexpr double kSecondsPerWait = 0.125;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The sanitizers' checks make the walk's own code several times slower, not the driver's.
     static constexpr double kSecondsPerSent = 100e-9;
 #else
