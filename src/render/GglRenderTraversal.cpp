@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/GReporter.h"
 #include "base/math/Culling.h"
@@ -31,7 +32,10 @@ void GglRenderTraversal::LimitDriverWaits(double limit, double (*clock)(), doubl
     walkClock = clock ? walk : nullptr;
     waitsStart = lastWait = clock ? clock() : 0;
     walkStart = walkClock ? walkClock() : 0;
-    sentSinceCheck = sentTimed = 0;
+    sentSinceCheck = sentTimed = sentSinceWait = 0;
+    nextCheck = kSentPerCheck;
+    // Nothing measured yet: the first check waits, so that the next ones know the driver's pace.
+    driverPerSent = std::numeric_limits<double>::infinity();
 }
 
 void GglRenderTraversal::ShapeDrawn(int64_t weight)
@@ -43,21 +47,33 @@ void GglRenderTraversal::ShapeDrawn(int64_t weight)
         return;
     if (driverWaitLimit > 0) {
         sentTimed += weight;
+        sentSinceWait += weight;
         if (sentSinceFlush >= kSentPerFlush) {
             sentSinceFlush = 0;
             renderState->glFlush();
         }
-        if ((sentSinceCheck += weight) < kSentPerCheck)
+        if ((sentSinceCheck += weight) < nextCheck)
             return;
         sentSinceCheck = 0;
         const double before = waitClock();
         double now = before;
-        if (before - lastWait >= kSecondsPerWait) {
+        // The walk sends far faster than the driver fills shapes that cover the window: timed by
+        // the clock alone, one wait could hold the driver for several times the frame's limit.
+        // What the last wait took for what was sent before it tells what the driver holds now
+        // (nothing is known at the first check: it waits).
+        if (driverPerSent * double(sentSinceWait) >= kSecondsPerWait ||
+            before - lastWait >= kSecondsPerWait) {
             renderState->Finish();
             now = lastWait = waitClock();
             waited += now - before;
-            sentSinceFlush = 0;
+            driverPerSent = std::max(now - before, 0.0) / double(sentSinceWait);
+            sentSinceFlush = sentSinceWait = 0;
         }
+        // The next check comes where the driver would hold kSecondsPerWait at that pace.
+        nextCheck = kSentPerCheck;
+        if (driverPerSent > 0)
+            nextCheck = int64_t(std::clamp(kSecondsPerWait / driverPerSent - double(sentSinceWait),
+                                           double(kLeastSent), double(kSentPerCheck)));
         // The driver's time: the waits for it, and the walk's own time past kForeseen times
         // what the weight it sent foresees (the driver's work on the walk's thread).
         const double walked = walkClock ? walkClock() - walkStart : now - waitsStart - waited;

@@ -75,14 +75,18 @@ public:
     // After each Shape drawn, with what its drawing sent the driver (its weight in the walk
     // count's units, kLeastSent at least): the commands go to the driver every kSentPerFlush,
     // which would otherwise hold what it was given until the frame ends. With a limit to the
-    // frame's waits for the driver, the walk also reads waitClock every kSentPerCheck sent,
-    // waiting for the driver to draw what it was given once kSecondsPerWait passed since the
-    // last wait: those waits, and the walk's own processor time past kForeseen times what the
-    // weight it sent foresees (kSecondsPerSent each), are the driver's work that the count does
-    // not foresee (shapes that cover the window, heavy meshes drawn many times), however few the
-    // shapes; once it passes the limit the walk enters no more shared nodes (stoppedByTime,
-    // sharedUsesFrom). A walk slow for its own work (a slower machine), within four times its
-    // weight, is not stopped, nor one that waited for the processor (a busier machine).
+    // frame's waits for the driver, the walk also reads waitClock every kSentPerCheck sent, or
+    // sooner where the driver draws slowly, and waits there for the driver to draw what it was
+    // given: at the first check, then once kSecondsPerWait passed since the last wait or once
+    // what it sent since would hold the driver for kSecondsPerWait at the pace the last wait
+    // showed, so that no wait holds much more than that (a window covered many times over, a
+    // busy machine). Those waits, and the walk's own processor time past kForeseen times what
+    // the weight it sent foresees (kSecondsPerSent each), are the driver's work that the count
+    // does not foresee (shapes that cover the window, heavy meshes drawn many times), however
+    // few the shapes; once it passes the limit the walk enters no more shared nodes
+    // (stoppedByTime, sharedUsesFrom). A walk slow for its own work (a slower machine), within
+    // four times its weight, is not stopped, nor one that waited for the processor (a busier
+    // machine).
     void ShapeDrawn(int64_t weight);
     // Starts the frame's waits: limit seconds at most (0 for none), timed on clock; the walk's
     // own time on walkClock, the thread's processor time (null: on clock, the waits left out).
@@ -91,7 +95,7 @@ public:
     static constexpr int64_t kSentPerFlush = 4000000;
     static constexpr int64_t kSentPerCheck = 200000;
     static constexpr double kSecondsPerWait = 0.125;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The sanitizers' checks make the walk's own code several times slower, not the driver's.
     static constexpr double kSecondsPerSent = 100e-9;
 #else
@@ -99,7 +103,9 @@ public:
 #endif
     static constexpr double kForeseen = 4;
     int64_t shapesDrawn = 0;
-    int64_t sentSinceFlush = 0, sentSinceCheck = 0, sentTimed = 0;
+    int64_t sentSinceFlush = 0, sentSinceCheck = 0, sentTimed = 0, sentSinceWait = 0;
+    int64_t nextCheck = kSentPerCheck;    // sent from the last check to the next
+    double driverPerSent = 0;             // seconds the last wait took for each unit sent before it
     double driverWaitLimit = 0;           // seconds; 0 for none
     double driverWait = 0;                // seconds of the driver's so far
     double waited = 0;                    // seconds waited for the driver so far

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,10 @@
 namespace {
 
 // A clock that moves a quarter of a second each time it is read: a frame whose uses of shapes
-// outnumber its file's Shapes reads it each kSentPerCheck of weight it sends and, with a wait
-// for the driver between two reads, waits a quarter of a second there; the three quarters a
-// frame may wait end it at its third read after the start, past twice kSentPerCheck sent.
+// outnumber its file's Shapes reads it at its first check, past kSentPerCheck of weight sent,
+// and, with a wait for the driver between two reads, waits a quarter of a second there; at that
+// pace the driver holds an eighth of a second again once half as much is sent, where the walk
+// checks and waits again, and the three quarters a frame may wait end it at that third read.
 double stepNow = 0;
 double SteppingClock()
 {
@@ -87,18 +89,27 @@ protected:
     MessageLog log;
 };
 
-// The shapes a timed frame draws before its third read of the stepping clock: twice
-// kSentPerCheck of the fan's boxes, each weighing what its count gave it.
-int64_t ShapesBeforeTheStop(GPlayer* player)
+// The weight the walk count gave each box of the fan, 0 when there is none.
+int64_t FanBoxWeight(GPlayer* player)
 {
     SnNode* fan = player->getWorld()->getNode(GName("A0"));
     auto* group = fan ? dynamic_cast<SnGroupingNode*>(fan) : nullptr;
     SnNode* box = group ? group->children.get1(0) : nullptr;
-    const int64_t weight = box ? box->getWalkTally().weight.load() : 0;
+    return box ? box->getWalkTally().weight.load() : 0;
+}
+
+// The shapes a timed frame draws before its third read of the stepping clock: kSentPerCheck of
+// the fan's boxes, then what the driver holds an eighth of a second for at the pace of the
+// quarter second their wait took.
+int64_t ShapesBeforeTheStop(GPlayer* player)
+{
+    const int64_t weight = FanBoxWeight(player);
     if (weight <= 0)
         return -1;
-    const int64_t perCheck = (GglRenderTraversal::kSentPerCheck + weight - 1) / weight;
-    return 2 * perCheck;
+    const int64_t first = (GglRenderTraversal::kSentPerCheck + weight - 1) / weight;
+    const double pace = 0.25 / double(first * weight);
+    const auto second = int64_t(GglRenderTraversal::kSecondsPerWait / pace);
+    return first + (second + weight - 1) / weight;
 }
 
 // 2^16 boxes, many uses of one Shape and under the bound: the first frame stops where its time
@@ -159,7 +170,7 @@ TEST_F(FrameCostBounds, TheFramesAfterAFrameOutOfTimeDrawWhatItDrewWhenTheWindow
 
 // A machine busy with other work: the frame's clock moves a tenth of a second at each read while
 // the walk's own processor time stays, so that only the waits for the driver count. 2^14 - 1 boxes
-// wait four tenths and are drawn whole, with no message, in this frame and the next; timed by
+// wait five tenths and are drawn whole, with no message, in this frame and the next; timed by
 // the clock, the walk's own time would have ended the frame at its sixth read.
 double slowNow = 0;
 double SlowClock()
@@ -238,6 +249,61 @@ TEST_F(FrameCostBounds, HeavyMeshesUsedManyTimesEndByTimeHoweverFewTheShapes)
         EXPECT_EQ(player->frame.shapesDrawn, first);
     }
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
+}
+
+namespace {
+
+// A driver that draws what it is sent one shape after another from the timed walk's start, for
+// driverPace seconds each unit of weight, while the walk sends forty times as fast and takes no
+// processor time: a read of the clock that follows a wait for the driver (a second read before
+// the walk's clock is read) finds it done with everything sent.
+GPlayer* driven = nullptr;
+double driverPace = 0, driverNow = 0;
+bool afterWait = false;
+double DriverClock()
+{
+    auto* walk = dynamic_cast<GglRenderTraversal*>(driven->world.runningTraversal);
+    const double sent = walk ? double(walk->sentTimed) : 0;
+    driverNow = std::max(driverNow, (afterWait ? 1 : 1.0 / 40) * driverPace * sent);
+    afterWait = true;
+    return driverNow;
+}
+double DriverWalkClock()
+{
+    afterWait = false;
+    return 0;
+}
+
+}  // namespace
+
+// Boxes the driver draws far more slowly than the walk sends them (shapes that cover the window,
+// a busy machine): each wait tells the walk the driver's pace, so that it waits again before the
+// driver holds much more than an eighth of a second, and the frame ends within about that past
+// its three quarters, however slow the driver; the frame after draws the same. Timed by the clock
+// alone, the fan was sent whole before its first wait, or that wait held seconds of drawing.
+TEST_F(FrameCostBounds, AFrameOfShapesTheDriverDrawsSlowlyEndsNearItsLimit)
+{
+    player->frame.clock = &DriverClock;
+    player->frame.walkClock = &DriverWalkClock;
+    driven = player;
+    for (double perCheck : {0.02, 0.1, 0.5}) {
+        log.warnings.clear();
+        driverPace = perCheck / double(GglRenderTraversal::kSentPerCheck);
+        driverNow = 0;
+        afterWait = false;
+        Show(Fan(16).c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        const int64_t first = player->frame.shapesDrawn;
+        // The fan's boxes drawn, without the board and the bare Shape after it.
+        const double drawing = driverPace * double(FanBoxWeight(player) * (first - 2));
+        EXPECT_GE(drawing, 0.75) << perCheck << " s a check";
+        EXPECT_LT(drawing, 0.75 + GglRenderTraversal::kSecondsPerWait + 0.01)
+            << perCheck << " s a check";
+        EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
+        DrawAsWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(player->frame.shapesDrawn, first) << perCheck << " s a check";
+    }
 }
 
 namespace {
