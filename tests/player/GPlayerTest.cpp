@@ -23,6 +23,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,20 +131,27 @@ public:
     std::vector<Format>& asked;
 };
 
-// Threads of this process.
-int Threads()
+// The threads of this process, by id.
+std::set<std::string> ThreadIds()
 {
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return -1;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        ++count;
+    std::set<std::string> ids;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ids.insert(entry->d_name);
+        closedir(tasks);
     }
-    closedir(tasks);
-    return count;
+    return ids;
+}
+
+// The threads of now that were not in before.
+std::set<std::string> NewThreads(const std::set<std::string>& before)
+{
+    std::set<std::string> added;
+    for (const std::string& id : ThreadIds())
+        if (!before.count(id))
+            added.insert(id);
+    return added;
 }
 
 class GPlayerStartup : public ::testing::Test {
@@ -403,11 +411,12 @@ TEST_F(GPlayerStartup, TermJoinsTheLoaderPool)
     // A first start-up lets the OpenGL driver make the threads it keeps.
     ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
     player->Term();
-    const int before = Threads();
+    // Compared by id: a thread an earlier test left ending may go meanwhile.
+    const std::set<std::string> before = ThreadIds();
     ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
-    EXPECT_GT(Threads(), before);
+    EXPECT_FALSE(NewThreads(before).empty());
     player->Term();
-    EXPECT_EQ(before, Threads());
+    EXPECT_TRUE(NewThreads(before).empty());
     EXPECT_EQ(nullptr, player->renderDevice);
     EXPECT_EQ(nullptr, player->renderState);
     EXPECT_EQ(nullptr, player->GetResourceManager());
