@@ -487,12 +487,11 @@ GName SnTextParser::lookUpName(const char* text, int length)
     const uint32_t slot = ((uint32_t)length * 0x2F ^ at(0) * 0x3B ^ at(length - 1) * 0x61 ^
                            at(length >> 1) * 0x1F ^ at(length - 1 - (length >> 2)) * 0x0D) *
         0x9E3779B1u;
-    CachedName& cached = nameCache[(slot >> 24) % nameCacheSize];
-    if (cached.entry && cached.key == slot && cached.length == length &&
-        cached.entry->holds(text, length))
-        return GName(cached.entry);
-    cached = {SnNameEntry::insert(text, length, SnNameEntry::hashOf(text, length)), slot, length};
-    return GName(cached.entry);
+    const SnNameEntry*& cached = nameCache[(slot >> 24) % nameCacheSize];
+    if (cached && cached->holds(text, length))
+        return GName(cached);
+    cached = SnNameEntry::insert(text, length, SnNameEntry::hashOf(text, length));
+    return GName(cached);
 }
 
 bool SnTextParser::readNodeName(GName& name)

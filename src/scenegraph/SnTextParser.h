@@ -177,14 +177,7 @@ private:
 
     GCharInputStream* input = nullptr;  // not owned; none for text in memory
     enum { nameCacheSize = 256 };
-    // By a cheap hash of the text, kept whole beside the entry: a name that only shares the slot
-    // (every new DEF name of a large world) is told apart without reading the entry's text.
-    struct CachedName {
-        const SnNameEntry* entry;
-        uint32_t key;
-        int32_t length;
-    };
-    CachedName nameCache[nameCacheSize] = {};
+    const SnNameEntry* nameCache[nameCacheSize] = {};  // by a cheap hash of the text
     GString putBackString;
     const char* putBackText = "";  // the put-back string's characters, or text read in place
     int putBackPos = -1;           // next character to return; -1: not in use
