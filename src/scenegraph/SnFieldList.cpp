@@ -89,7 +89,7 @@ size_t SnFieldList::blockSize(const SnFieldData& table)
             return 0;
         size += placeSize((size_t)type->instanceSize);
     }
-    return size;
+    return size <= UINT32_MAX ? size : 0;
 }
 
 void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* place,
@@ -104,7 +104,7 @@ void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* plac
     if (size > 0) {
         ownsBlock = !place;
         block = static_cast<char*>(place ? place : ::operator new(size));
-        blockBytes = size;
+        blockBytes = (uint32_t)size;
         if (!inBlock(items))
             delete[] items;
         items = reinterpret_cast<SnField**>(block);

@@ -3,6 +3,7 @@
 // nodes keep).
 
 #include <cstddef>
+#include <cstdint>
 
 class SnField;
 class SnFieldData;
@@ -29,7 +30,8 @@ public:
     // caller's), else one the list makes.
     void makeFields(const SnFieldData& table, SnNode* owner, void* place = nullptr,
                     size_t placeBytes = 0);
-    // The bytes of that one allocation for table; 0 when its fields are not built together.
+    // The bytes of that one allocation for table; 0 when its fields are not built together (also
+    // past 4 GB).
     static size_t blockSize(const SnFieldData& table);
     // The alignment of a place given to makeFields, which a plain allocation and a node pool
     // slot have: field values are pointers, numbers and strings, none aligned beyond a pointer.
@@ -47,7 +49,7 @@ private:
     SnField** items = nullptr;
     int count = 0;
     int capacity = 0;
-    char* block = nullptr;  // the storage of the fields made together, and of the list, if any
-    size_t blockBytes = 0;
+    char* block = nullptr;    // the storage of the fields made together, and of the list, if any
+    uint32_t blockBytes = 0;  // 32 bits, beside the flag: a list is in every PROTO instance
     bool ownsBlock = false;
 };

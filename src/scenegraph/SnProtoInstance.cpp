@@ -99,13 +99,14 @@ SnProtoInstance::~SnProtoInstance()
     if (SnProto* proto = declaration ? declaration->getProto() : nullptr;
         proto && proto->getNodesWithLoops().getNum() > 0) {
         SnLoopFinder finder(loops);
-        for (int i = 0; i < nodes.getNum(); i++)
-            finder.visit(nodes.get1(i));
+        for (int i = 0; i < expansionSize(); i++)
+            finder.visit(expansionNode(i));
     }
     fieldMap.reset();
     fields.DeleteFields();
     declaration.Clear();
-    nodes.deleteAll();
+    if (nodes)
+        nodes->deleteAll();
     if (loops.getNum() > 0 && SnReleaseSelfHeldLoops(loops) > 0)
         if (IBrowserContext* browser = getBrowser())
             browser->addNodesWithLoops(loops);
@@ -152,6 +153,13 @@ const char* SnProtoInstance::GetType() const
     return declaration ? declaration->GetType() : SnNode::GetType();
 }
 
+SnMFNode& SnProtoInstance::getNodes()
+{
+    if (!nodes)
+        nodes = std::make_unique<SnMFNode>();
+    return *nodes;
+}
+
 SnNode* SnProtoInstance::newInstance() const
 {
     auto* copy = static_cast<SnProtoInstance*>(SnNode::newInstance());
@@ -164,7 +172,8 @@ SnNode* SnProtoInstance::newInstance() const
 
 bool SnProtoInstance::flushNodeFields()
 {
-    nodes.deleteAll();
+    if (nodes)
+        nodes->deleteAll();
     expanded = false;
     return SnNode::flushNodeFields();
 }
@@ -248,7 +257,8 @@ bool SnProtoInstance::takenByOwners(GTraversal& t)
 int SnProtoInstance::Instance(GTraversal& t)
 {
     expanded = true;  // a traversal reaching it again does not start over
-    nodes.deleteAll();
+    if (nodes)
+        nodes->deleteAll();
     fieldMap.reset();
     fieldMapSize = 0;
     SnProto* proto = declaration ? declaration->getProto(t) : nullptr;
@@ -263,7 +273,7 @@ int SnProtoInstance::Instance(GTraversal& t)
     }
 
     SnCopyContext context(t.player);
-    Instance(context, &proto->getBody(), &nodes);
+    Instance(context, &proto->getBody(), &getNodes());
     SnMFNode& routes = proto->getRoutes();
     for (int i = 0; i < routes.getNum(); i++)
         if (SnNode* route = routes.get1(i))
@@ -276,13 +286,13 @@ int SnProtoInstance::Instance(GTraversal& t)
     if (IBrowserContext* player = t.player) {
         player->CountExpandedInstance();
         std::vector<SnNode*> roots;
-        for (int i = 0; i < nodes.getNum(); i++)
-            roots.push_back(nodes.get1(i));
+        for (int i = 0; i < expansionSize(); i++)
+            roots.push_back(expansionNode(i));
         t.nodeVisitLimit = std::min(
             t.nodeVisitLimit + player->CountNewNodes(roots.data(), int(roots.size()), this),
             INT64_MAX / 2);
-        for (int i = 0; i < nodes.getNum(); i++)
-            player->RegisterNode(nodes.get1(i));
+        for (int i = 0; i < expansionSize(); i++)
+            player->RegisterNode(expansionNode(i));
     }
     return 1;
 }
@@ -424,8 +434,8 @@ void SnProtoInstance::leave()
 int SnProtoInstance::traverseExpansion(GTraversal& t)
 {
     int result = 0;
-    for (int i = 0; i < nodes.getNum(); i++)
-        if (SnNode* node = nodes.get1(i))
+    for (int i = 0; i < expansionSize(); i++)
+        if (SnNode* node = expansionNode(i))
             result = node->Traverse(t);
     return result;
 }
@@ -462,11 +472,11 @@ int SnProtoInstance::Do(GPathTraversal& t)
         TraverseAllNodeFields(t);
         t.registrationValue--;
     }
-    element.field = &nodes;
+    element.field = &getNodes();
     int result = 0;
-    for (int i = 0; i < nodes.getNum(); i++) {
+    for (int i = 0; i < expansionSize(); i++) {
         element.index = i;
-        if (SnNode* node = nodes.get1(i))
+        if (SnNode* node = expansionNode(i))
             result = node->Traverse(t);
     }
     t.depth--;
@@ -490,7 +500,7 @@ SnNode* SnProtoInstance::Eval(GTraversal& t)
         return nullptr;
     if (!expanded)
         Instance(t);
-    SnNode* first = nodes.getNum() > 0 ? nodes.get1(0) : nullptr;
+    SnNode* first = expansionSize() > 0 ? expansionNode(0) : nullptr;
     SnNode* result = first ? first->Eval(t) : nullptr;
     leave();
     return result;
@@ -498,9 +508,9 @@ SnNode* SnProtoInstance::Eval(GTraversal& t)
 
 SnNode* SnProtoInstance::Eval(bool self)
 {
-    if (!expanded || nodes.getNum() == 0 || active)
+    if (!expanded || expansionSize() == 0 || active)
         return nullptr;
-    SnNode* first = nodes.get1(0);
+    SnNode* first = expansionNode(0);
     if (!first)
         return nullptr;
     active = true;

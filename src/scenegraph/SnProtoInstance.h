@@ -59,7 +59,9 @@ public:
     // Expansion.
     int Instance(GTraversal& t);
     bool isExpanded() const { return expanded; }
-    SnMFNode& getNodes() { return nodes; }
+    // The expansion's nodes; made on first asking, as most instances of a large world are never
+    // expanded.
+    SnMFNode& getNodes();
     Ref<SnNode> InstanceNode(SnCopyContext& context, SnNode* node);
     void Instance(SnCopyContext& context, SnMFNode* from, SnMFNode* to);
     void Instance(SnCopyContext& context, SnSFNode* from, SnSFNode* to);
@@ -96,8 +98,10 @@ private:
     bool enter(GTraversal& t);
     void leave();
     int traverseExpansion(GTraversal& t);
+    int expansionSize() const { return nodes ? nodes->getNum() : 0; }
+    SnNode* expansionNode(int i) const { return nodes->get1(i); }
 
-    SnMFNode nodes;
+    std::unique_ptr<SnMFNode> nodes;  // null until asked for
     Ref<SnProto> declaration;
     SnFieldList fields;
     std::unique_ptr<int32_t[]> fieldMap;  // PROTO field index -> instance field index
