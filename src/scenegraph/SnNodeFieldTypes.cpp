@@ -122,6 +122,13 @@ GName fieldNameOf(const SnNode* holder, const SnField* field)
     return GName();
 }
 
+// The slot of key in a cache of 2^bits entries: Fibonacci hashing, so that type records and
+// rows a few bytes apart spread over the whole cache instead of sharing slots.
+template <int bits> std::size_t slotOf(uint64_t key)
+{
+    return std::size_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+}
+
 // What a node field answers here: its name, its row and whether it reads a volume. Every node
 // read into a field asks, so the answers met last are kept per class, table and place; a
 // table's entries that have storage never change once the class has one.
@@ -146,9 +153,8 @@ Place placeOf(const SnNode* holder, const SnField* field)
     const TypeInfo* record = holder->Id().get();
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
-    Kept& k = kept[(reinterpret_cast<uintptr_t>(record) >> 4 ^
-                    reinterpret_cast<uintptr_t>(table) >> 4 ^ uintptr_t(offset) >> 3) %
-                   64];
+    Kept& k = kept[slotOf<6>(reinterpret_cast<uintptr_t>(record) ^
+                             reinterpret_cast<uintptr_t>(table) * 31 ^ uint64_t(offset) << 40)];
     if (k.record != record || k.table != table || k.offset != offset) {
         const GName name = fieldNameOf(holder, field);
         k = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
@@ -167,9 +173,8 @@ bool rowTakes(const Row& row, const SnNode* typed)
     };
     static thread_local Answer answers[128];
     const TypeInfo* record = typed->Id().get();
-    Answer& a = answers[(reinterpret_cast<uintptr_t>(record) >> 4 ^
-                         reinterpret_cast<uintptr_t>(&row) >> 3) %
-                        128];
+    Answer& a =
+        answers[slotOf<7>(reinterpret_cast<uintptr_t>(record) ^ uint64_t(&row - rows) << 48)];
     if (a.record != record || a.row != &row)
         a = {record, &row, row.takes ? isOfAny(typed, row.takes) : !isPropertyNode(typed)};
     return a.takes;
@@ -185,7 +190,7 @@ bool isInstance(const SnNode* node)
     };
     static thread_local Answer answers[64];
     const TypeInfo* record = node->Id().get();
-    Answer& a = answers[(reinterpret_cast<uintptr_t>(record) >> 4) % 64];
+    Answer& a = answers[slotOf<6>(reinterpret_cast<uintptr_t>(record))];
     if (a.record != record)
         a = {record, node->IsA(SnProtoInstance::info)};
     return a.instance;
