@@ -1,8 +1,7 @@
 #include "geometry/GSettledArrays.h"
 
+#include "base/AlignedMapping.h"
 #include "geometry/GShell.h"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -76,17 +75,10 @@ std::size_t roundUp(std::size_t n, std::size_t to)
 // Maps bytes (a multiple of regionBytes) at an address aligned to regionBytes.
 Region* mapRegion(Store& s, std::size_t bytes)
 {
-    const std::size_t span = bytes + GSettledArrays::regionBytes;
-    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
+    void* p = MapAligned(bytes, GSettledArrays::regionBytes);
+    if (!p)
         throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = roundUp(start, GSettledArrays::regionBytes);
-    if (aligned > start)
-        munmap(p, aligned - start);
-    if (const std::size_t tail = start + span - (aligned + bytes))
-        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    Region* r = reinterpret_cast<Region*>(aligned);
+    Region* r = static_cast<Region*>(p);
     *r = Region {bytes, kHeadBytes, 0, false};
     poison(reinterpret_cast<char*>(r) + kHeadBytes, bytes - kHeadBytes);
     ++s.regions;
@@ -107,7 +99,7 @@ void unmapRegion(Store& s, Region* r)
         s.newest = nullptr;
     const std::size_t mapped = r->mapped;
     unpoison(r, mapped);  // whatever is mapped here next starts clean
-    munmap(r, mapped);
+    UnmapAligned(r, mapped);
     --s.regions;
 }
 

@@ -1,5 +1,7 @@
 #include "scenegraph/SnNodePool.h"
 
+#include "base/AlignedMapping.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -67,20 +69,10 @@ static_assert(SnNodePool::grain + SnNodePool::slotsPerChunk * SnNodePool::larges
 char* poolChunkMemory(PoolShared& shared, std::size_t bytes)
 {
     if (shared.regionEnd - shared.region < (std::ptrdiff_t)bytes) {
-        // Twice the size mapped, so that an aligned region lies inside; the rest is unmapped.
-        const std::size_t mapped = 2 * poolRegionBytes;
-        void* place =
-            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (place == MAP_FAILED)
+        char* start = static_cast<char*>(MapAligned(poolRegionBytes, poolRegionBytes));
+        if (!start)
             return static_cast<char*>(::operator new(bytes));
-        char* base = static_cast<char*>(place);
-        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(base);
-        char* start = base + ((poolRegionBytes - at % poolRegionBytes) % poolRegionBytes);
         char* end = start + poolRegionBytes;
-        if (start > base)
-            munmap(base, start - base);
-        if (base + mapped > end)
-            munmap(end, base + mapped - end);
 #ifdef MADV_HUGEPAGE
         madvise(start, poolRegionBytes, MADV_HUGEPAGE);  // a hint: small pages serve as well
 #endif
