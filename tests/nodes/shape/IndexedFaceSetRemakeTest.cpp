@@ -1,7 +1,8 @@
 // Face sets whose tuples come by crease group, drawn by a player, let their shells' face lists and
 // tuples go and make them again from their fields for a reader: the lists come back as a shell
 // that kept them holds them, picks through the scene and normals meet the same faces, later
-// frames draw the same picture, and a coordinate change builds the shell again.
+// frames draw the same picture, and a coordinate change builds the shell again. Their pieces'
+// arrays, settled once drawn, draw the same as shapes around them go and come.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/GSettledArrays.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnIndexedFaceSet.h"
+#include "player/GGlobalClock.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "support/OffscreenPlayer.h"
@@ -165,6 +168,90 @@ TEST_F(IndexedFaceSetRemake, ACoordinateChangeBuildsTheShellAgainWhichKeepsItsLi
 
     // The world read with the raised point draws the same picture.
     ShownShell(raised);
+    EXPECT_EQ(frame, FramePixels());
+}
+
+// A wavy n x n crease grid as the geometry of a Shape at (x, y), named when def is given.
+std::string WavyTile(int n, int seed, float x, float y, const std::string& def)
+{
+    std::string points, index;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            points += std::to_string(float(c) / float(n - 1) * 0.9f) + " " +
+                std::to_string(float(r) / float(n - 1) * 0.9f) + " " +
+                std::to_string(0.08f * float((r * 7 + c * 3 + seed) % 5)) + ", ";
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            const int a = r * n + c;
+            index += std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                std::to_string(a + n + 1) + " " + std::to_string(a + n) + " -1 ";
+        }
+    return (def.empty() ? "" : "DEF " + def + " ") + "Transform { translation " +
+        std::to_string(x) + " " + std::to_string(y) +
+        " 0 children Shape { appearance Appearance { material Material { diffuseColor 0.8 0.6 "
+        "0.3 } } geometry IndexedFaceSet { creaseAngle 0.5 coord Coordinate { point [" +
+        points + "] } coordIndex [" + index + "] } } }\n";
+}
+
+// 160 tiles drawn, then (a script, at a tick) three in four of them removed and 40 tiles that
+// waited in a Switch shown: the drawn tiles' arrays settled in regions the removal leaves sparse,
+// which the newly shown tiles empty into the newest region. Every frame after draws what a
+// fresh reading of the world as it ends draws.
+TEST_F(IndexedFaceSetRemake, TilesRemovedAndShownKeepTheirPicturesAsTheirArraysMove)
+{
+    struct SteppedClock : GGlobalClock {
+        double GetGlobalTime() override { return now; }
+        double now = 1000;
+    };
+    auto world = [](bool ended) {
+        std::string tiles, gone, waiting;
+        for (int i = 0; i < 160; ++i) {
+            const std::string tile =
+                WavyTile(18, i, float(i % 16) - 8, float(i / 16) - 5, "T" + std::to_string(i));
+            if (i % 4 == 0)
+                tiles += tile;
+            else if (!ended)
+                tiles += tile, gone += " USE T" + std::to_string(i);
+        }
+        for (int i = 0; i < 40; ++i)
+            waiting += WavyTile(18, 7 * i, float(i % 16) - 8, float(i / 16) + 5, "");
+        std::string text = "#VRML V2.0 utf8\nViewpoint { position 0 0 24 }\n"
+                           "Transform { translation 0.3 -0.2 0 rotation 0 0 1 0.1 scale 1.1 0.9 1 "
+                           "children [ DEF G Group { children [\n" +
+            tiles + "] }\nDEF W Switch { whichChoice " + (ended ? "0" : "-1") +
+            " choice Group { children [\n" + waiting +
+            "] } } ] }\n"
+            "Shape { geometry Box { size 0.2 0.2 0.2 } }\n";
+        if (!ended)
+            text += "DEF Clock TimeSensor { startTime 1000.5 cycleInterval 1 }\n"
+                    "DEF S Script { eventIn SFBool go field SFNode g USE G field SFNode w USE W "
+                    "field MFNode gone [" +
+                gone +
+                " ] url \"vrmlscript: function go(on) { if (!on) return;"
+                " g.removeChildren = gone; gone = new MFNode(); w.whichChoice = 0; }\" }\n"
+                "ROUTE Clock.isActive TO S.go\n";
+        return text;
+    };
+    SteppedClock clock;
+    player->SetGlobalClock(&clock);
+    struct ClockBack {  // the player outlives the clock, whatever fails
+        GPlayer* player;
+        ~ClockBack() { player->SetGlobalClock(nullptr); }
+    } clockBack {player};
+    Show(world(false).c_str(), 2);
+    const size_t regionsDrawn = GSettledArrays::RegionCount();
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.now += 0.4;
+        player->OnIdle();
+        DrawAsWindow();
+    }
+    const std::vector<Rgba> frame = FramePixels();
+    DrawAsWindow();
+    EXPECT_EQ(frame, FramePixels());
+    // The removed tiles' regions were emptied and given back.
+    EXPECT_LT(GSettledArrays::RegionCount(), regionsDrawn);
+
+    Show(world(true).c_str(), 3);
     EXPECT_EQ(frame, FramePixels());
 }
 
