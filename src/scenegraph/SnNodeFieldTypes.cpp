@@ -220,6 +220,49 @@ bool rowTakesNode(const Row* row, SnNode* node)
     return !typed || rowTakes(*row, typed);
 }
 
+// Whether the field at that place of holder takes node. Every node read into a field asks, so
+// the verdicts met last are kept per holder class, table, place and node class, in one look-up
+// instead of a place's and a row's. A prototype instance is judged by the type its declaration
+// gives, which may arrive late: it is never kept.
+bool placeTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
+{
+    const SnFieldData* table = holder->getFieldData();
+    if (!table)
+        return true;
+    struct Verdict {
+        const TypeInfo* holder = nullptr;
+        const SnFieldData* table = nullptr;
+        std::ptrdiff_t offset = 0;
+        const TypeInfo* node = nullptr;
+        bool takes;     // outside a volume field
+        bool children;  // a children list: inside a volume field it takes every node
+        bool instance;
+    };
+    static thread_local Verdict verdicts[128];
+    const TypeInfo* holderRecord = holder->Id().get();
+    const TypeInfo* nodeRecord = node->Id().get();
+    const std::ptrdiff_t offset =
+        reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
+    Verdict& v = verdicts[slotOf<7>(
+        reinterpret_cast<uintptr_t>(holderRecord) ^ reinterpret_cast<uintptr_t>(table) * 31 ^
+        reinterpret_cast<uintptr_t>(nodeRecord) * 17 ^ uint64_t(offset) << 40)];
+    if (v.holder != holderRecord || v.table != table || v.offset != offset ||
+        v.node != nodeRecord) {
+        const Row* row = placeOf(holder, field).row;
+        const bool instance = isInstance(node);
+        v = {holderRecord,
+             table,
+             offset,
+             nodeRecord,
+             !row || instance || rowTakes(*row, node),
+             row && !row->takes,
+             instance};
+    }
+    if (v.instance)
+        return rowTakesNode(placeOf(holder, field).row, node);
+    return v.takes || (v.children && volumeDepth > 0);
+}
+
 }  // namespace
 
 bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node)
@@ -245,8 +288,56 @@ SnVolumeFieldScope::SnVolumeFieldScope(bool v) : volume(v)
         volumeDepth++;
 }
 
+namespace {
+
+// Whether the field at that place of holder reads a volume. Every node field read asks and few
+// classes have such a field, so the places of a table's volume fields are kept per class and
+// table.
+bool placeIsVolume(const SnNode* holder, const SnField* field)
+{
+    const SnFieldData* table = holder->getFieldData();
+    if (!table)
+        return false;
+    constexpr int most = 4;
+    struct Volumes {
+        const TypeInfo* record = nullptr;
+        const SnFieldData* table = nullptr;
+        int count = 0;  // more than most: asked of the place's own answer
+        std::ptrdiff_t at[most] = {};
+    };
+    static thread_local Volumes kept[32];
+    const TypeInfo* record = holder->Id().get();
+    Volumes& k = kept[slotOf<5>(reinterpret_cast<uintptr_t>(record) ^
+                                reinterpret_cast<uintptr_t>(table) * 31)];
+    if (k.record != record || k.table != table) {
+        k = Volumes {};
+        k.record = record;
+        k.table = table;
+        for (int i = 0; i < table->getNumFields(); i++) {
+            const SnFieldEntry* entry = table->getEntry(i);
+            if (entry && entry->hasStorage() && SnIsVolumeField(entry->name)) {
+                if (k.count < most)
+                    k.at[k.count] = entry->offset;
+                k.count++;
+            }
+        }
+    }
+    if (k.count == 0)
+        return false;
+    if (k.count > most)
+        return placeOf(holder, field).volume;
+    const std::ptrdiff_t offset =
+        reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
+    for (int i = 0; i < k.count; i++)
+        if (k.at[i] == offset)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 SnVolumeFieldScope::SnVolumeFieldScope(const SnField& field)
-    : SnVolumeFieldScope(field.getOwner() && placeOf(field.getOwner(), &field).volume)
+    : SnVolumeFieldScope(field.getOwner() && placeIsVolume(field.getOwner(), &field))
 {
 }
 
@@ -258,9 +349,9 @@ SnVolumeFieldScope::~SnVolumeFieldScope()
 
 bool SnFieldTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
 {
-    if (!holder || !node)
+    if (!holder || !node || !field)
         return true;
-    return rowTakesNode(placeOf(holder, field).row, node);
+    return placeTakesNode(holder, field, node);
 }
 
 std::string SnRefusedNodeText(const SnNode* holder, const GName& field, const SnNode* node)
@@ -281,10 +372,9 @@ bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node)
     const SnNode* holder = field.getOwner();
     if (!holder || !node)
         return true;
-    const Place place = placeOf(holder, &field);
-    if (rowTakesNode(place.row, node))
+    if (placeTakesNode(holder, &field, node))
         return true;
-    const GName& name = place.name;
+    const GName name = placeOf(holder, &field).name;
     SnReadError::post(parser, SnReadErrorNode, "%s\n",
                       SnRefusedNodeText(holder, name, node).c_str());
     if (parser && !node->getName().isEmpty() && node->getNumOwners() == 0)
