@@ -384,7 +384,7 @@ bool SnTextParser::skipWhiteSpace()
     }
 }
 
-bool SnTextParser::read(char& c)
+bool SnTextParser::readSlow(char& c)
 {
     // In place the character that ends the blanks is taken as it stands.
     if (inPlace() && skipBlanksInPlace()) {
@@ -400,7 +400,7 @@ bool SnTextParser::read(char& c)
     return get(c);
 }
 
-bool SnTextParser::peek(char& c)
+bool SnTextParser::peekSlow(char& c)
 {
     // In place the character is looked at where the blanks end: reading and putting back would
     // leave the input there too.
@@ -408,7 +408,7 @@ bool SnTextParser::peek(char& c)
         c = (char)*spanNext();
         return true;
     }
-    if (!read(c))
+    if (!readSlow(c))
         return false;
     putBack(c);
     return true;
@@ -494,8 +494,40 @@ GName SnTextParser::lookUpName(const char* text, int length)
     return GName(cached);
 }
 
+// Blanks, a name and its look-up in one pass over the text in place. Answers whether it settled
+// the read: a name read, or none standing where a name could start (left unread, as the
+// character road leaves it); found tells which. Whatever else it leaves past the blanks.
+inline __attribute__((always_inline)) bool SnTextParser::takeNameInPlace(unsigned char first,
+                                                                         GName& name, bool& found)
+{
+    bool ok;
+    const unsigned char* const p = skipBlanks(spanNext(), spanLimit(), line, ok);
+    setSpanNext(p);
+    if (!ok)
+        return false;
+    if (!(GName::identClass[*p] & first)) {
+        found = false;
+        return true;
+    }
+    const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
+    const unsigned char* q = p + 1;
+    while (GName::identClass[*q] & continues)  // the zero at the end stops it
+        ++q;
+    if (q == spanOpen())
+        return false;
+    const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
+    name = lookUpName(reinterpret_cast<const char*>(p), length);
+    setSpanNext(q);
+    found = true;
+    return true;
+}
+
 bool SnTextParser::readNodeName(GName& name)
 {
+    bool found;
+    if (inPlace() &&
+        takeNameInPlace(vrml2 ? GName::continuesVrml97 : GName::continuesOther, name, found))
+        return true;  // a character no name holds is left unread, the name as it was
     if (!skipWhiteSpaceHere())
         return false;
     if (inPlace() && readNameInPlace(false, name))
@@ -519,6 +551,13 @@ bool SnTextParser::read(GName& name, bool identifier)
             return false;
         name = GName(s.getString());
         return true;
+    }
+    bool found;
+    if (inPlace() &&
+        takeNameInPlace(vrml2 ? GName::startsVrml97 : GName::startsOther, name, found)) {
+        if (!found)
+            name = GName();
+        return found;
     }
     if (!skipWhiteSpaceHere())
         return false;
