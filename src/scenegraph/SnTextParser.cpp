@@ -77,7 +77,8 @@ inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned ch
             ++line;
             p = q + (*q == '\r' ? 2 : 1);
         } else {
-            ok = p != limit && c != '\r' && c != '/' && c != 0xFF;
+            // A zero is the window's end only at limit.
+            ok = SnTakenAsItStands[c] || (c == 0 && p != limit);
             return p;
         }
     }
@@ -1070,41 +1071,44 @@ struct ScannedReal {
 };
 
 __attribute__((noinline)) ScannedReal convertInPlace(const unsigned char* text,
-                                                     const unsigned char* end)
+                                                     const unsigned char* end, bool toFloat)
 {
+    text += *text == '+';  // the general conversion takes no '+'
     double value = 0;
     const auto result = std::from_chars((const char*)text, (const char*)end, value);
     if (result.ec != std::errc() || result.ptr != (const char*)end)
         return {nullptr, 0};
+    if (toFloat && (value > FLT_MAX || value < -FLT_MAX))
+        return {nullptr, 0};  // beyond a float's range: left to the character road, which warns
     return {end, value};
 }
 
+// toFloat: the number is to be a float. The short path's values (below 1e37) all are in range.
+template <bool toFloat>
 IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsigned char* open)
 {
-    const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        text += !negative;
-        ++p;
-    }
+    const unsigned char* const text = p;
+    const bool negative = *p == '-';
+    p += negative || *p == '+';
     uint64_t mantissa = 0;  // wraps past 19 digits, and is then not used
+    uint64_t d;             // a digit's value in 64 bits, so that the loops take no extensions
     const unsigned char* from = p;
-    for (; isDigit(*p); ++p)
-        mantissa = mantissa * 10 + (unsigned)(*p - '0');
+    for (; (d = (uint64_t)*p - '0') < 10; ++p)
+        mantissa = mantissa * 10 + d;
     int digits = (int)(p - from);
     int fraction = 0;
     if (*p == '.') {
         from = ++p;
-        for (; isDigit(*p); ++p)
-            mantissa = mantissa * 10 + (unsigned)(*p - '0');
+        for (; (d = (uint64_t)*p - '0') < 10; ++p)
+            mantissa = mantissa * 10 + d;
         fraction = (int)(p - from);
         digits += fraction;
     }
-    if (digits == 0 || p == open)
+    if (digits == 0)
         return {nullptr, 0};
+    // At the window's end *p is its zero: no exponent, and endsInPlace refuses it.
     int exponent = 0;
-    if (*p == 'e' || *p == 'E') {
+    if ((*p | 0x20) == 'e') {
         ++p;
         bool negativeExponent = false;
         if (*p == '-' || *p == '+') {
@@ -1124,17 +1128,17 @@ IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsign
         return {nullptr, 0};
     const int e = exponent - fraction;
     if (digits <= 15 && e >= -22 && e <= 22) {
-        double value = (double)mantissa;
+        double value = (double)(int64_t)mantissa;  // below 10^15
         value = e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
         return {p, negative ? -value : value};
     }
-    return convertInPlace(text, p);
+    return convertInPlace(text, p, toFloat);
 }
 
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  double& v)
 {
-    const ScannedReal r = scanRealInPlace(p, open);
+    const ScannedReal r = scanRealInPlace<false>(p, open);
     if (r.end)
         v = r.value;
     return r.end;
@@ -1144,10 +1148,9 @@ IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const u
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  float& v)
 {
-    const ScannedReal r = scanRealInPlace(p, open);
-    if (!r.end || r.value > FLT_MAX || r.value < -FLT_MAX)
-        return nullptr;
-    v = (float)r.value;
+    const ScannedReal r = scanRealInPlace<true>(p, open);
+    if (r.end)
+        v = (float)r.value;
     return r.end;
 }
 
