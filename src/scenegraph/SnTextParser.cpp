@@ -84,6 +84,20 @@ inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned ch
     }
 }
 
+// Where the name whose first character is at p ends: the zero at the text's end stops it. One
+// loop for each rule, so that the class test is against a constant.
+inline const unsigned char* nameEnd(const unsigned char* p, bool vrml2)
+{
+    const unsigned char* q = p + 1;
+    if (vrml2)
+        while (GName::identClass[*q] & GName::continuesVrml97)
+            ++q;
+    else
+        while (GName::identClass[*q] & GName::continuesOther)
+            ++q;
+    return q;
+}
+
 }  // namespace
 
 SnTextParser::SnTextParser()
@@ -143,6 +157,7 @@ void SnTextParser::setStringView(const char* text, bool expectHeader)
 
 void SnTextParser::setPutBack(GString&& text)
 {
+    aheadFrom = nullptr;
     putBackString = std::move(text);
     putBackText = putBackString.getString();
     // A zero byte ends the text for the character road, and so it does for the in-place road.
@@ -152,6 +167,7 @@ void SnTextParser::setPutBack(GString&& text)
 
 void SnTextParser::clearPutBack()
 {
+    aheadFrom = nullptr;
     putBackString = "";
     putBackText = putBackString.getString();
     putBackLength = 0;
@@ -225,6 +241,7 @@ bool SnTextParser::checkHeader()
 
 bool SnTextParser::getSlow(char& c)
 {
+    aheadFrom = nullptr;  // the window may be refilled, or the put-back string dropped
     if (putBackPos >= 0) {
         if (putBackPos < putBackLength && putBackText[putBackPos] != 0) {
             c = putBackText[putBackPos++];
@@ -444,12 +461,9 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
     const unsigned char* const p = spanNext();
     const unsigned char mask = start ? (vrml2 ? GName::startsVrml97 : GName::startsOther)
                                      : (vrml2 ? GName::continuesVrml97 : GName::continuesOther);
-    const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
     if (!(GName::identClass[*p] & mask))
         return false;  // also the zero at the text's end
-    const unsigned char* q = p + 1;
-    while (GName::identClass[*q] & continues)  // the zero at the end stops it
-        ++q;
+    const unsigned char* q = nameEnd(p, vrml2);
     if (q == spanOpen())
         return false;
     const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
@@ -464,17 +478,21 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
     if (!inPlace() || !skipWhiteSpaceHere() || !inPlace())
         return false;
     const unsigned char* const p = spanNext();
-    if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
-        return false;
-    const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
-    const unsigned char* q = p + 1;
-    while (GName::identClass[*q] & continues)
-        ++q;
-    if (q == spanOpen() || q - p >= 255)
-        return false;
-    const char* text = reinterpret_cast<const char*>(p);
+    if (p != aheadFrom) {
+        if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
+            return false;
+        const unsigned char* q = nameEnd(p, vrml2);
+        if (q == spanOpen() || q - p >= 255)
+            return false;
+        // Looked up once: the words are told apart by their entries, and the read that takes
+        // the name next (or a second look at it) finds it kept.
+        aheadEntry = lookUpName(reinterpret_cast<const char*>(p), (int)(q - p)).getEntry();
+        aheadFrom = p;
+        aheadTo = q;
+    }
+    const GName name(aheadEntry);
     for (int i = 0; i < count; ++i)
-        if (words[i].getEntry()->holds(text, (int)(q - p)))
+        if (words[i] == name)
             return false;
     return true;
 }
@@ -510,10 +528,7 @@ inline __attribute__((always_inline)) bool SnTextParser::takeNameInPlace(unsigne
         found = false;
         return true;
     }
-    const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
-    const unsigned char* q = p + 1;
-    while (GName::identClass[*q] & continues)  // the zero at the end stops it
-        ++q;
+    const unsigned char* q = nameEnd(p, vrml2);
     if (q == spanOpen())
         return false;
     const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
@@ -551,6 +566,11 @@ bool SnTextParser::read(GName& name, bool identifier)
         if (!read(s))
             return false;
         name = GName(s.getString());
+        return true;
+    }
+    if (aheadFrom && inPlace() && spanNext() == aheadFrom) {
+        name = GName(aheadEntry);
+        setSpanNext(aheadTo);
         return true;
     }
     bool found;
@@ -1339,6 +1359,7 @@ bool SnTextParser::readBinary(void* dst, int size, int count)
     const int64_t total = (int64_t)size * count;
     if (!input || input->end)
         return false;
+    aheadFrom = nullptr;  // the window is refilled
     return input->readRaw(dst, (size_t)total);
 }
 

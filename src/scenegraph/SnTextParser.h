@@ -217,6 +217,12 @@ private:
     GName lookUpName(const char* text, int length);
 
     GCharInputStream* input = nullptr;  // not owned; none for text in memory
+    // The name nextNameIsNoneOf looked up, [aheadFrom, aheadTo) in place, for the read that takes
+    // it: the text there stays as it is until the window is refilled or the text replaced, each
+    // of which forgets it (null).
+    const unsigned char* aheadFrom = nullptr;
+    const unsigned char* aheadTo = nullptr;
+    const SnNameEntry* aheadEntry = nullptr;
     enum { nameCacheSize = 256 };
     const SnNameEntry* nameCache[nameCacheSize] = {};  // by a cheap hash of the text
     GString putBackString;

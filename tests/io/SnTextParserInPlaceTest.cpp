@@ -657,3 +657,27 @@ TEST(SnTextParserInPlace, DigitRunsOfEveryLengthReadAsTheGeneralConversion)
             InPlaceAlike<SnMFFloat>(text, true, true);
         }
 }
+
+TEST(SnTextParserInPlace, ANameLookedAtIsForgottenWithItsText)
+{
+    // nextNameIsNoneOf keeps the name it looked up for the read that takes it; new text at the
+    // same place (a buffer read where it lies and then reused) must be read anew.
+    const GName words[] = {GName("ROUTE")};
+    SnTextParser p;
+    std::string buffer = "Alpha { }";
+    p.setStringView(buffer.c_str(), false);
+    ASSERT_TRUE(p.nextNameIsNoneOf(words, 1));
+    buffer.replace(0, 5, "Omega");
+    p.setStringView(buffer.c_str(), false);
+    GName name;
+    ASSERT_TRUE(p.read(name, true));
+    EXPECT_STREQ(name.getString(), "Omega");
+
+    // The same through copies of the text, which may come to lie where the last one lay.
+    p.setString("Bravo { }", false);
+    ASSERT_TRUE(p.nextNameIsNoneOf(words, 1));
+    p.setString("ROUTE { }", false);
+    EXPECT_FALSE(p.nextNameIsNoneOf(words, 1));
+    ASSERT_TRUE(p.read(name, true));
+    EXPECT_STREQ(name.getString(), "ROUTE");
+}
