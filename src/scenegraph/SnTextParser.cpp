@@ -1259,6 +1259,7 @@ template <class T, int N> int SnTextParser::readRunOf(T* dst, int perValue, int 
         int valueLines = lines;
         T* out = dst + (ptrdiff_t)n * perValue;
         int k = 0;
+#pragma GCC unroll 4
         for (; k < perValue; ++k) {
             if (k > 0) {
                 q = skipBlanks(q, limit, valueLines, ok);
