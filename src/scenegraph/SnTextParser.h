@@ -197,8 +197,9 @@ private:
     bool skipBlanksInPlace();   // true when it stopped before a character the reader may take
     bool skipWhiteSpaceHere();  // skipWhiteSpace, its in-place road inlined
     bool readNameInPlace(bool start, GName& name);  // false: left to the character road
+    bool readStringInPlace(GString& s);             // the same
+    // Blanks and a name whose first character is of the class first, in one pass.
     bool takeNameInPlace(unsigned char first, GName& name, bool& found);
-    bool readStringInPlace(GString& s);  // the same
     template <class T> bool readInPlace(T& v);
     template <class T> int readRun(T* dst, int perValue, int maxValues);
     template <class T, int N> int readRunOf(T* dst, int perValue, int maxValues);  // N: 0 any
