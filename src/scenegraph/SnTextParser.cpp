@@ -53,6 +53,11 @@ inline int hexValue(char c)
 inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned char* limit,
                                        int& line, bool& ok)
 {
+    // Most often one space, then what the reader takes.
+    if (*p == ' ' && SnTakenAsItStands[p[1]]) {
+        ok = true;
+        return p + 1;
+    }
     for (;;) {
         const unsigned char c = *p;
         if (c == ' ' || c == '\t' || c == ',') {
