@@ -53,6 +53,11 @@ inline int hexValue(char c)
 inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned char* limit,
                                        int& line, bool& ok)
 {
+    // Most often one space, then what the reader takes.
+    if (*p == ' ' && SnTakenAsItStands[p[1]]) {
+        ok = true;
+        return p + 1;
+    }
     for (;;) {
         const unsigned char c = *p;
         if (c == ' ' || c == '\t' || c == ',') {
@@ -77,10 +82,25 @@ inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned ch
             ++line;
             p = q + (*q == '\r' ? 2 : 1);
         } else {
-            ok = p != limit && c != '\r' && c != '/' && c != 0xFF;
+            // A zero is the window's end only at limit.
+            ok = SnTakenAsItStands[c] || (c == 0 && p != limit);
             return p;
         }
     }
+}
+
+// Where the name whose first character is at p ends: the zero at the text's end stops it. One
+// loop for each rule, so that the class test is against a constant.
+inline const unsigned char* nameEnd(const unsigned char* p, bool vrml2)
+{
+    const unsigned char* q = p + 1;
+    if (vrml2)
+        while (GName::identClass[*q] & GName::continuesVrml97)
+            ++q;
+    else
+        while (GName::identClass[*q] & GName::continuesOther)
+            ++q;
+    return q;
 }
 
 }  // namespace
@@ -142,6 +162,7 @@ void SnTextParser::setStringView(const char* text, bool expectHeader)
 
 void SnTextParser::setPutBack(GString&& text)
 {
+    aheadFrom = nullptr;
     putBackString = std::move(text);
     putBackText = putBackString.getString();
     // A zero byte ends the text for the character road, and so it does for the in-place road.
@@ -151,6 +172,7 @@ void SnTextParser::setPutBack(GString&& text)
 
 void SnTextParser::clearPutBack()
 {
+    aheadFrom = nullptr;
     putBackString = "";
     putBackText = putBackString.getString();
     putBackLength = 0;
@@ -224,6 +246,7 @@ bool SnTextParser::checkHeader()
 
 bool SnTextParser::getSlow(char& c)
 {
+    aheadFrom = nullptr;  // the window may be refilled, or the put-back string dropped
     if (putBackPos >= 0) {
         if (putBackPos < putBackLength && putBackText[putBackPos] != 0) {
             c = putBackText[putBackPos++];
@@ -384,7 +407,7 @@ bool SnTextParser::skipWhiteSpace()
     }
 }
 
-bool SnTextParser::read(char& c)
+bool SnTextParser::readSlow(char& c)
 {
     // In place the character that ends the blanks is taken as it stands.
     if (inPlace() && skipBlanksInPlace()) {
@@ -400,7 +423,7 @@ bool SnTextParser::read(char& c)
     return get(c);
 }
 
-bool SnTextParser::peek(char& c)
+bool SnTextParser::peekSlow(char& c)
 {
     // In place the character is looked at where the blanks end: reading and putting back would
     // leave the input there too.
@@ -408,7 +431,7 @@ bool SnTextParser::peek(char& c)
         c = (char)*spanNext();
         return true;
     }
-    if (!read(c))
+    if (!readSlow(c))
         return false;
     putBack(c);
     return true;
@@ -443,12 +466,9 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
     const unsigned char* const p = spanNext();
     const unsigned char mask = start ? (vrml2 ? GName::startsVrml97 : GName::startsOther)
                                      : (vrml2 ? GName::continuesVrml97 : GName::continuesOther);
-    const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
     if (!(GName::identClass[*p] & mask))
         return false;  // also the zero at the text's end
-    const unsigned char* q = p + 1;
-    while (GName::identClass[*q] & continues)  // the zero at the end stops it
-        ++q;
+    const unsigned char* q = nameEnd(p, vrml2);
     if (q == spanOpen())
         return false;
     const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
@@ -463,17 +483,21 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
     if (!inPlace() || !skipWhiteSpaceHere() || !inPlace())
         return false;
     const unsigned char* const p = spanNext();
-    if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
-        return false;
-    const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
-    const unsigned char* q = p + 1;
-    while (GName::identClass[*q] & continues)
-        ++q;
-    if (q == spanOpen() || q - p >= 255)
-        return false;
-    const char* text = reinterpret_cast<const char*>(p);
+    if (p != aheadFrom) {
+        if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
+            return false;
+        const unsigned char* q = nameEnd(p, vrml2);
+        if (q == spanOpen() || q - p >= 255)
+            return false;
+        // Looked up once: the words are told apart by their entries, and the read that takes
+        // the name next (or a second look at it) finds it kept.
+        aheadEntry = lookUpName(reinterpret_cast<const char*>(p), (int)(q - p)).getEntry();
+        aheadFrom = p;
+        aheadTo = q;
+    }
+    const GName name(aheadEntry);
     for (int i = 0; i < count; ++i)
-        if (words[i].getEntry()->holds(text, (int)(q - p)))
+        if (words[i] == name)
             return false;
     return true;
 }
@@ -494,8 +518,37 @@ GName SnTextParser::lookUpName(const char* text, int length)
     return GName(cached);
 }
 
+// Blanks, a name and its look-up in one pass over the text in place. Answers whether it settled
+// the read: a name read, or none standing where a name could start (left unread, as the
+// character road leaves it); found tells which. Whatever else it leaves past the blanks.
+inline __attribute__((always_inline)) bool SnTextParser::takeNameInPlace(unsigned char first,
+                                                                         GName& name, bool& found)
+{
+    bool ok;
+    const unsigned char* const p = skipBlanks(spanNext(), spanLimit(), line, ok);
+    setSpanNext(p);
+    if (!ok)
+        return false;
+    if (!(GName::identClass[*p] & first)) {
+        found = false;
+        return true;
+    }
+    const unsigned char* q = nameEnd(p, vrml2);
+    if (q == spanOpen())
+        return false;
+    const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
+    name = lookUpName(reinterpret_cast<const char*>(p), length);
+    setSpanNext(q);
+    found = true;
+    return true;
+}
+
 bool SnTextParser::readNodeName(GName& name)
 {
+    bool found;
+    if (inPlace() &&
+        takeNameInPlace(vrml2 ? GName::continuesVrml97 : GName::continuesOther, name, found))
+        return true;  // a character no name holds is left unread, the name as it was
     if (!skipWhiteSpaceHere())
         return false;
     if (inPlace() && readNameInPlace(false, name))
@@ -519,6 +572,18 @@ bool SnTextParser::read(GName& name, bool identifier)
             return false;
         name = GName(s.getString());
         return true;
+    }
+    if (aheadFrom && inPlace() && spanNext() == aheadFrom) {
+        name = GName(aheadEntry);
+        setSpanNext(aheadTo);
+        return true;
+    }
+    bool found;
+    if (inPlace() &&
+        takeNameInPlace(vrml2 ? GName::startsVrml97 : GName::startsOther, name, found)) {
+        if (!found)
+            name = GName();
+        return found;
     }
     if (!skipWhiteSpaceHere())
         return false;
@@ -1031,41 +1096,44 @@ struct ScannedReal {
 };
 
 __attribute__((noinline)) ScannedReal convertInPlace(const unsigned char* text,
-                                                     const unsigned char* end)
+                                                     const unsigned char* end, bool toFloat)
 {
+    text += *text == '+';  // the general conversion takes no '+'
     double value = 0;
     const auto result = std::from_chars((const char*)text, (const char*)end, value);
     if (result.ec != std::errc() || result.ptr != (const char*)end)
         return {nullptr, 0};
+    if (toFloat && (value > FLT_MAX || value < -FLT_MAX))
+        return {nullptr, 0};  // beyond a float's range: left to the character road, which warns
     return {end, value};
 }
 
+// toFloat: the number is to be a float. The short path's values (below 1e37) all are in range.
+template <bool toFloat>
 IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsigned char* open)
 {
-    const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        text += !negative;
-        ++p;
-    }
+    const unsigned char* const text = p;
+    const bool negative = *p == '-';
+    p += negative || *p == '+';
     uint64_t mantissa = 0;  // wraps past 19 digits, and is then not used
+    uint64_t d;             // a digit's value in 64 bits, so that the loops take no extensions
     const unsigned char* from = p;
-    for (; isDigit(*p); ++p)
-        mantissa = mantissa * 10 + (unsigned)(*p - '0');
+    for (; (d = (uint64_t)*p - '0') < 10; ++p)
+        mantissa = mantissa * 10 + d;
     int digits = (int)(p - from);
     int fraction = 0;
     if (*p == '.') {
         from = ++p;
-        for (; isDigit(*p); ++p)
-            mantissa = mantissa * 10 + (unsigned)(*p - '0');
+        for (; (d = (uint64_t)*p - '0') < 10; ++p)
+            mantissa = mantissa * 10 + d;
         fraction = (int)(p - from);
         digits += fraction;
     }
-    if (digits == 0 || p == open)
+    if (digits == 0)
         return {nullptr, 0};
+    // At the window's end *p is its zero: no exponent, and endsInPlace refuses it.
     int exponent = 0;
-    if (*p == 'e' || *p == 'E') {
+    if ((*p | 0x20) == 'e') {
         ++p;
         bool negativeExponent = false;
         if (*p == '-' || *p == '+') {
@@ -1085,17 +1153,17 @@ IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsign
         return {nullptr, 0};
     const int e = exponent - fraction;
     if (digits <= 15 && e >= -22 && e <= 22) {
-        double value = (double)mantissa;
+        double value = (double)(int64_t)mantissa;  // below 10^15
         value = e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
         return {p, negative ? -value : value};
     }
-    return convertInPlace(text, p);
+    return convertInPlace(text, p, toFloat);
 }
 
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  double& v)
 {
-    const ScannedReal r = scanRealInPlace(p, open);
+    const ScannedReal r = scanRealInPlace<false>(p, open);
     if (r.end)
         v = r.value;
     return r.end;
@@ -1105,10 +1173,9 @@ IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const u
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  float& v)
 {
-    const ScannedReal r = scanRealInPlace(p, open);
-    if (!r.end || r.value > FLT_MAX || r.value < -FLT_MAX)
-        return nullptr;
-    v = (float)r.value;
+    const ScannedReal r = scanRealInPlace<true>(p, open);
+    if (r.end)
+        v = (float)r.value;
     return r.end;
 }
 
@@ -1197,6 +1264,7 @@ template <class T, int N> int SnTextParser::readRunOf(T* dst, int perValue, int 
         int valueLines = lines;
         T* out = dst + (ptrdiff_t)n * perValue;
         int k = 0;
+#pragma GCC unroll 4
         for (; k < perValue; ++k) {
             if (k > 0) {
                 q = skipBlanks(q, limit, valueLines, ok);
@@ -1297,6 +1365,7 @@ bool SnTextParser::readBinary(void* dst, int size, int count)
     const int64_t total = (int64_t)size * count;
     if (!input || input->end)
         return false;
+    aheadFrom = nullptr;  // the window is refilled
     return input->readRaw(dst, (size_t)total);
 }
 

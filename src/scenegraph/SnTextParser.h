@@ -15,6 +15,7 @@
 // it leaves where it stands for the character road, so that both give the same values, messages
 // and line numbers.
 
+#include <array>
 #include <cstdint>
 
 #include "base/GName.h"
@@ -28,6 +29,17 @@
 bool SnScanReal(const char*& text, double& v);
 // A double as a float; beyond a float's range, the largest finite float of its sign (clamped set).
 float SnClampToFloat(double v, bool& clamped);
+
+// The bytes that end blanks and that the reader takes as they stand: none of the blanks, '#',
+// CR, '/', 0xFF (which the character road drops) and the zero at the window's end.
+inline constexpr std::array<bool, 256> SnTakenAsItStands = [] {
+    std::array<bool, 256> at {};
+    for (auto& taken : at)
+        taken = true;
+    for (unsigned char c : {' ', '\t', ',', '\n', '\r', '#', '/', '\0', '\xFF'})
+        at[c] = false;
+    return at;
+}();
 
 class SnTextParser : public SnParser {
 public:
@@ -82,8 +94,34 @@ public:
     void putBack(const char* text);
     bool eof() const;
     bool skipWhiteSpace();  // false only when the header is refused
-    bool read(char& c);     // skipWhiteSpace, then get
-    bool peek(char& c);     // the same, then put back
+    bool read(char& c)      // skipWhiteSpace, then get
+    {
+        // Most characters asked for (braces, brackets, a dot) follow at most one space in the
+        // read-ahead window; anything else takes the full road.
+        if (putBackPos < 0 && input && headerChecked) {
+            const unsigned char* p = input->next;
+            p += *p == ' ';  // the zero at the window's end stops it
+            if (SnTakenAsItStands[*p]) {
+                c = (char)*p;
+                input->next = p + 1;
+                return true;
+            }
+        }
+        return readSlow(c);
+    }
+    bool peek(char& c)  // the same, then put back
+    {
+        if (putBackPos < 0 && input && headerChecked) {
+            const unsigned char* p = input->next;
+            p += *p == ' ';
+            if (SnTakenAsItStands[*p]) {
+                c = (char)*p;
+                input->next = p;
+                return true;
+            }
+        }
+        return peekSlow(c);
+    }
 
     // Tokens. Every read answers whether it delivered what was asked; the number reads skip
     // white space first and leave v unchanged when they fail.
@@ -154,10 +192,14 @@ private:
         else
             putBackPos = (int)(p - spanBase());
     }
+    bool readSlow(char& c);
+    bool peekSlow(char& c);
     bool skipBlanksInPlace();   // true when it stopped before a character the reader may take
     bool skipWhiteSpaceHere();  // skipWhiteSpace, its in-place road inlined
     bool readNameInPlace(bool start, GName& name);  // false: left to the character road
     bool readStringInPlace(GString& s);             // the same
+    // Blanks and a name whose first character is of the class first, in one pass.
+    bool takeNameInPlace(unsigned char first, GName& name, bool& found);
     template <class T> bool readInPlace(T& v);
     template <class T> int readRun(T* dst, int perValue, int maxValues);
     template <class T, int N> int readRunOf(T* dst, int perValue, int maxValues);  // N: 0 any
@@ -176,6 +218,12 @@ private:
     GName lookUpName(const char* text, int length);
 
     GCharInputStream* input = nullptr;  // not owned; none for text in memory
+    // The name nextNameIsNoneOf looked up, [aheadFrom, aheadTo) in place, for the read that takes
+    // it: the text there stays as it is until the window is refilled or the text replaced, each
+    // of which forgets it (null).
+    const unsigned char* aheadFrom = nullptr;
+    const unsigned char* aheadTo = nullptr;
+    const SnNameEntry* aheadEntry = nullptr;
     enum { nameCacheSize = 256 };
     const SnNameEntry* nameCache[nameCacheSize] = {};  // by a cheap hash of the text
     GString putBackString;

@@ -312,9 +312,14 @@ TEST(SnTextParserInPlace, SingleValuesReadAlike)
     // Values without brackets, the way single-value fields read them, and what follows them.
     // A value is first tried whole in place: one cut by the end of input, one whose last
     // component does not read or needs the character road, and commas between components.
-    for (const char* text : {"1 2 3 END", "1\r\n2\r3 END", "1 # c\n 2 3", "1 2 x", "1e39 0 -1e999",
-                             "0x1F 2 3", "+.5 -5. 6e-1", "1 2", "1 2 3e39 END", "1,2,,3 4",
-                             "1 2 0x3", "1\n2\n3\n4 5 6", "1 2 /* c */ 3", "1 2 3.", ".5 .5 ."}) {
+    for (const char* text :
+         {"1 2 3 END", "1\r\n2\r3 END", "1 # c\n 2 3", "1 2 x", "1e39 0 -1e999", "0x1F 2 3",
+          "+.5 -5. 6e-1", "1 2", "1 2 3e39 END", "1,2,,3 4", "1 2 0x3", "1\n2\n3\n4 5 6",
+          "1 2 /* c */ 3", "1 2 3.", ".5 .5 .",
+          // Near a float's range, signs and exponents of every form.
+          "3.4028235e38 -3.4028235e38 3.4028236e38", "340282356779733661637539395458142568448 1 2",
+          "99999999999999999999e18 1 2", "+1.5 -0 1E2", "1e+2 1.5E-3 -2e-0", "1e 2 3", "1.5e+ 2 3",
+          "- 1 2", "+ 1 2", "1.e5 .1e-5 0.0e0"}) {
         std::string reference;
         for (const InPlaceRoad& road : inPlaceRoads) {
             SCOPED_TRACE(std::string(text) + " / " + LexerInputName(road.kind) + " " +
@@ -426,7 +431,7 @@ namespace {
 // read again, as the readers do with a word that is not theirs), DEF and USE names after '@'
 // (which may start with a digit), strings after '"', and single characters; then the messages.
 // With peek, every name is first looked at by nextNameIsNoneOf, which must leave the text as it
-// was and be right when it answers.
+// was and be right when it answers, and every character by peek.
 std::string NameTokens(const std::string& body, LexerInput kind, ULONG piece, bool peek = false)
 {
     const GName peeked[] = {GName("PROTO"), GName("ROUTE"), GName("TO")};
@@ -454,9 +459,14 @@ std::string NameTokens(const std::string& body, LexerInput kind, ULONG piece, bo
             }
             continue;
         }
+        // With peek, every character is first looked at, which must show what is read next.
+        char seen = 0;
+        const bool looked = peek && p.peek(seen);
         char c;
         if (!p.read(c))
             break;
+        if (peek && (!looked || seen != c))
+            out += "LOOKED:" + std::string(1, seen) + at();
         if (c == '"') {
             p.putBack(c);
             GString s;
@@ -517,6 +527,9 @@ TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
         "a,\r\n#c\r\n\r\n, ",
         "# only a comment",
         "x/y /z/ */ \\ ,\t",
+        // Braces and brackets after no blank, one space and more, before and after names.
+        "a{ b }c  [d  ]\t{ \t} ,{ , } \n{\n} \r{ \r\n} ./ ./* c */ . \xff{ \xff \x01{",
+        "{ a }\r\n{a} [ ] {{[[ ]]}} ,} # c\n] /",
     };
     for (const std::string& text : texts) {
         NamesReadAlike(text);
@@ -643,4 +656,28 @@ TEST(SnTextParserInPlace, DigitRunsOfEveryLengthReadAsTheGeneralConversion)
             InPlaceAlike<SnMFInt32>(text);
             InPlaceAlike<SnMFFloat>(text, true, true);
         }
+}
+
+TEST(SnTextParserInPlace, ANameLookedAtIsForgottenWithItsText)
+{
+    // nextNameIsNoneOf keeps the name it looked up for the read that takes it; new text at the
+    // same place (a buffer read where it lies and then reused) must be read anew.
+    const GName words[] = {GName("ROUTE")};
+    SnTextParser p;
+    std::string buffer = "Alpha { }";
+    p.setStringView(buffer.c_str(), false);
+    ASSERT_TRUE(p.nextNameIsNoneOf(words, 1));
+    buffer.replace(0, 5, "Omega");
+    p.setStringView(buffer.c_str(), false);
+    GName name;
+    ASSERT_TRUE(p.read(name, true));
+    EXPECT_STREQ(name.getString(), "Omega");
+
+    // The same through copies of the text, which may come to lie where the last one lay.
+    p.setString("Bravo { }", false);
+    ASSERT_TRUE(p.nextNameIsNoneOf(words, 1));
+    p.setString("ROUTE { }", false);
+    EXPECT_FALSE(p.nextNameIsNoneOf(words, 1));
+    ASSERT_TRUE(p.read(name, true));
+    EXPECT_STREQ(name.getString(), "ROUTE");
 }
