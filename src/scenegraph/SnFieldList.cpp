@@ -164,13 +164,21 @@ void SnFieldList::takeDefaults(const SnFieldData& table)
     const int n = count < table.getNumFields() ? count : table.getNumFields();
     for (int i = 0; i < n; i++) {
         SnField* f = items[i];
-        const SnFieldEntry* entry = table.getEntry(i);
-        if (!f || !entry->defaultValue || copiedAtOnce(entry))
+        if (!f)
             continue;
+        // Most fields of a read instance were named with a value (so they have a default) and
+        // are linked to nothing: they keep it, changed as the early copy left them.
         const bool unnamed = f->isDefaultValue();
+        if (!unnamed && !f->getConnections()) {
+            f->setFlags(SnField::changed);
+            continue;
+        }
+        const SnFieldEntry* entry = table.getEntry(i);
+        if (!entry->defaultValue || copiedAtOnce(entry))
+            continue;
         if (!unnamed && !linkedAlone(f)) {
-            f->setFlags(SnField::changed);  // as the early copy left it
-            continue;                       // the read gave it its value
+            f->setFlags(SnField::changed);
+            continue;  // the read gave it its value
         }
         SnSilentAssignment silent(*f);
         *f = *entry->defaultValue;
