@@ -52,7 +52,9 @@ SnProtoInstance::SnProtoInstance(SnProto* proto, void* place, size_t placeBytes,
 SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
 {
     const SnFieldData* fd = proto ? proto->getFieldData() : nullptr;
-    const size_t fieldBytes = fd ? SnFieldList::blockSize(*fd) : 0;
+    const size_t fieldBytes = !fd      ? 0
+        : fd == &proto->getInterface() ? proto->instanceBlockSize()
+                                       : SnFieldList::blockSize(*fd);
     if (fieldBytes == 0)
         return new SnProtoInstance(proto);
     // The instance, then its fields: one allocation, released whole by operator delete.
