@@ -43,12 +43,24 @@ public:
     void Append(const T& x);
 
     using ArrayBase<T>::operator[];
-    T& operator[](int i) { return data[i]; }
-    T* getData() { return data; }
+    // Writable access copies a lender's block first.
+    T& operator[](int i)
+    {
+        if (borrowed)
+            Own();
+        return data[i];
+    }
+    T* getData()
+    {
+        if (borrowed)
+            Own();
+        return data;
+    }
     using ArrayBase<T>::getData;
 
-    // Shows a block of n elements the caller owns; the array never destroys it, and the next
-    // reallocation copies the kept elements into storage of its own.
+    // Shows a block of n elements the caller owns (a default many arrays share); the array never
+    // destroys it nor writes into it: the first writable access, resize or append copies the
+    // kept elements into storage of its own.
     void Borrow(T* block, int n)
     {
         Resize(0, false, true);
@@ -59,6 +71,7 @@ public:
     bool isBorrowed() const { return borrowed; }
 
 private:
+    void Own() { Resize(count, false, true); }
     void CopyFrom(const ArrayNew& other)
     {
         if (other.count > 0) {
@@ -93,7 +106,7 @@ template <class T> void ArrayNew<T>::Resize(int n, bool, bool exact)
     if (!borrowed)
         for (int i = n; i < count; ++i)
             data[i] = T();
-    const bool fits = exact ? n == capacity && !borrowed : capacity >= n;
+    const bool fits = !borrowed && (exact ? n == capacity : capacity >= n);
     if (fits) {
         count = n;
         return;

@@ -4,6 +4,6 @@
 
 #include "base/GString.h"
 
-// Reserves size characters (the 7 of the inline buffer when size is 7 or less) and formats at
+// Reserves size characters (the 11 of the inline buffer when size is 11 or less) and formats at
 // most that many. The length is left unset and measured on first use.
 GStringT<char> GSprintf(int size, const char* format, ...) __attribute__((format(printf, 2, 3)));

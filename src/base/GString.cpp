@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-template <class T> GStringT<T>::GStringT() : data(inlineBuffer), length(0), capacity(0)
+template <class T> GStringT<T>::GStringT() : data(inlineBuffer), length(0)
 {
     inlineBuffer[0] = 0;
 }
@@ -336,6 +336,8 @@ template <class T> bool SetBool(GStringT<T>& s, bool value)
 
 // Only 8-bit text is used.
 template class GStringT<char>;
+static_assert(sizeof(GStringT<char>) == 3 * sizeof(void*),
+              "the inline text shares the block's size");
 template bool operator==(const GStringT<char>&, const GStringT<char>&);
 template bool operator==(const GStringT<char>&, const char*);
 template bool operator==(const char*, const GStringT<char>&);

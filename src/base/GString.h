@@ -1,8 +1,9 @@
 #pragma once
 // GStringT: the string class of the system.
 //
-// Short strings (up to 7 characters) live in an inline buffer; longer ones in a heap block of
-// exactly the size asked for (no spare room, no doubling). The length may be left unset after the
+// Short strings (up to 11 characters) live in an inline buffer, which shares its room with the
+// heap block's size; longer ones in a heap block of exactly the size asked for (no spare room, no
+// doubling). The length may be left unset after the
 // buffer was written directly (formatting, direct copies); it is measured on the next read.
 
 #include <cstdarg>
@@ -10,7 +11,7 @@
 
 template <class T> class GStringT {
 public:
-    enum { inlineSize = 8 };
+    enum { inlineSize = 12 };
 
     // Construction
     GStringT();
@@ -65,13 +66,15 @@ private:
         const uintptr_t a = (uintptr_t)p, start = (uintptr_t)data;
         return a >= start && a < start + bufferSize() * sizeof(T);
     }
-    void makeRoom(int need);  // growth: exact-size heap block when need > 8
+    void makeRoom(int need);  // growth: exact-size heap block when need > inlineSize
     void freeBlock();
 
-    T inlineBuffer[inlineSize];
     T* data;
     mutable int32_t length;  // < 0: unset
-    int32_t capacity;        // heap block size; meaningful only off the inline buffer
+    union {
+        T inlineBuffer[inlineSize];
+        int32_t capacity;  // heap block size, while data is off the inline buffer
+    };
 };
 
 typedef GStringT<char> GString;

@@ -118,7 +118,7 @@ SnSField* MF<SFType, ValueType, ArrayType>::get1Field(int index)
     if (index < 0 || index >= getNum())
         return nullptr;
     SFType* field = new SFType;
-    field->setValue(values[index]);  // clears default; notifies nobody (no owner yet)
+    field->setValue(getArray()[index]);  // clears default; notifies nobody (no owner yet)
     return field;
 }
 

@@ -6,6 +6,8 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnIsFieldConnection.h"
+#include "scenegraph/SnProtoConnection.h"
 
 SnFieldList::~SnFieldList()
 {
@@ -92,10 +94,34 @@ size_t SnFieldList::blockSize(const SnFieldData& table)
     return size <= UINT32_MAX ? size : 0;
 }
 
-void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* place,
-                             size_t placeBytes)
+namespace {
+
+// A default whose copy hands nodes an owner is copied before the field has one, as always.
+bool copiedAtOnce(const SnFieldEntry* entry)
 {
-    DeleteFields();
+    return entry->valueClass == SnSFNodeClass || entry->valueClass == SnMFNodeClass;
+}
+
+// Whether the field was named only to be linked (IS, or "=" to a field that gave no value), which
+// leaves the value as it was.
+bool linkedAlone(const SnField* field)
+{
+    const SnConnectionBase* c = field->getConnections();
+    if (!c || field->hasChanged())
+        return false;
+    for (; c; c = c->next)
+        if (!c->IsA(SnProtoIsConnection::info) && !c->IsA(SnIsFieldConnection::info))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* place,
+                             size_t placeBytes, bool laterDefaults)
+{
+    if (count > 0 || block || items)
+        DeleteFields();
     const int n = table.getNumFields();
     // One allocation for the list and the fields when every type can be built in place; else
     // one each.
@@ -117,16 +143,46 @@ void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* plac
         const SnFieldEntry* entry = table.getEntry(i);
         SnField* f = nullptr;
         if (block) {
-            f = static_cast<SnField*>(TypeId(entry->type).NewAt(block + used));
-            used += placeSize((size_t)entry->type->instanceSize);
-            if (entry->defaultValue)
+            const TypeInfo* type = entry->type;  // blockSize saw a placer for every type
+            f = static_cast<SnField*>(type->placer(block + used));
+            used += placeSize((size_t)type->instanceSize);
+            if (entry->defaultValue && (!laterDefaults || copiedAtOnce(entry)))
                 *f = *entry->defaultValue;
+        } else if (laterDefaults && !copiedAtOnce(entry)) {
+            f = static_cast<SnField*>(TypeId(entry->type).New());
         } else {
             f = entry->createInstance();
         }
         if (f)
             f->setOwner(owner);
         items[count++] = f;
+    }
+}
+
+void SnFieldList::takeDefaults(const SnFieldData& table)
+{
+    const int n = count < table.getNumFields() ? count : table.getNumFields();
+    for (int i = 0; i < n; i++) {
+        SnField* f = items[i];
+        if (!f)
+            continue;
+        // Most fields of a read instance were named with a value (so they have a default) and
+        // are linked to nothing: they keep it, changed as the early copy left them.
+        const bool unnamed = f->isDefaultValue();
+        if (!unnamed && !f->getConnections()) {
+            f->setFlags(SnField::changed);
+            continue;
+        }
+        const SnFieldEntry* entry = table.getEntry(i);
+        if (!entry->defaultValue || copiedAtOnce(entry))
+            continue;
+        if (!unnamed && !linkedAlone(f)) {
+            f->setFlags(SnField::changed);
+            continue;  // the read gave it its value
+        }
+        SnSilentAssignment silent(*f);
+        *f = *entry->defaultValue;
+        f->setDefault(unnamed);
     }
 }
 

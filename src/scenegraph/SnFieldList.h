@@ -27,9 +27,15 @@ public:
     // owned by owner (a hole for a type without a class, so indexes stay those of the table).
     // Where every type can be built in place, the fields and the list of them are one
     // allocation: place when given (placeBytes, which blockSize(table) gave, that stay the
-    // caller's), else one the list makes.
+    // caller's), else one the list makes. laterDefaults: plain values are left as a new field
+    // holds them, for takeDefaults to fill once a read has given what it gives (node-valued
+    // defaults are copied at once, as their copies take owners).
     void makeFields(const SnFieldData& table, SnNode* owner, void* place = nullptr,
-                    size_t placeBytes = 0);
+                    size_t placeBytes = 0, bool laterDefaults = false);
+    // The table's defaults into the fields makeFields left without: a field the read did not
+    // name, and one only linked (IS, or "=" to a field that gave no value), take it silently,
+    // with the flags an early copy leaves.
+    void takeDefaults(const SnFieldData& table);
     // The bytes of that one allocation for table; 0 when its fields are not built together (also
     // past 4 GB).
     static size_t blockSize(const SnFieldData& table);

@@ -34,7 +34,7 @@ int SnMFString::readValuesInPlace(SnTextParser* parser, int index)
 
 int SnMFString::io1Value(AStream& s, int index)
 {
-    return SnStreamWrites(s) && SnWriteQuoted(s, values[index]);
+    return SnStreamWrites(s) && SnWriteQuoted(s, getArray()[index]);
 }
 
 bool SnMFString::get1String(GString& text, int index) const

@@ -163,7 +163,9 @@ Place placeOf(const SnNode* holder, const SnField* field)
 }
 
 // Whether the row takes a node of that class. Every node read into a list asks: the answers
-// met last are kept per class and row.
+// met last are kept per class and row, two to a pair of slots, so that two that share a slot
+// (as a world's Shape in children and its geometry may, by where the linker put the records)
+// do not push each other out at every node.
 bool rowTakes(const Row& row, const SnNode* typed)
 {
     struct Answer {
@@ -173,10 +175,16 @@ bool rowTakes(const Row& row, const SnNode* typed)
     };
     static thread_local Answer answers[128];
     const TypeInfo* record = typed->Id().get();
-    Answer& a =
-        answers[slotOf<7>(reinterpret_cast<uintptr_t>(record) ^ uint64_t(&row - rows) << 48)];
-    if (a.record != record || a.row != &row)
-        a = {record, &row, row.takes ? isOfAny(typed, row.takes) : !isPropertyNode(typed)};
+    const std::size_t slot =
+        slotOf<7>(reinterpret_cast<uintptr_t>(record) ^ uint64_t(&row - rows) << 48);
+    Answer& a = answers[slot];
+    if (a.record == record && a.row == &row)
+        return a.takes;
+    Answer& other = answers[slot ^ 1];
+    if (other.record == record && other.row == &row)
+        return other.takes;
+    other = a;  // the answer met before stays, beside the new one
+    a = {record, &row, row.takes ? isOfAny(typed, row.takes) : !isPropertyNode(typed)};
     return a.takes;
 }
 

@@ -20,12 +20,14 @@ void SnNodeMetadata::declareMetadataField(SnFieldRegistration& registration)
                                   SnFieldEntry::x3dOnly);
 }
 
-// Each base builds a table of its own, holding "metadata" alone.
+// Each base builds a table of its own, holding "metadata" alone. The base's construction has
+// adopted the field: only a construction that declares names it again, for this class's table.
 #define SN_NODE_BASE_CONSTRUCTOR(Class, Base)                                                      \
     Class::Class()                                                                                 \
     {                                                                                              \
         SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);              \
-        addMetadataField(registration);                                                            \
+        if (registration.declares())                                                               \
+            addMetadataField(registration);                                                        \
     }
 
 SnNodeMetadata::SnNodeMetadata()

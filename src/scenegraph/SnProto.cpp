@@ -10,6 +10,7 @@
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnFieldList.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnParser.h"
@@ -64,6 +65,16 @@ const char* SnProto::GetType() const
 SnFieldData* SnProto::getFieldData() const
 {
     return const_cast<SnFieldData*>(&interfaceData);
+}
+
+size_t SnProto::instanceBlockSize() const
+{
+    const int n = interfaceData.getNumFields();
+    if (n != blockFieldCount) {
+        blockBytes = (uint32_t)SnFieldList::blockSize(interfaceData);
+        blockFieldCount = n;
+    }
+    return blockBytes;
 }
 
 SnField* SnProto::getField(int) const

@@ -8,6 +8,8 @@
 // that each instance copies only the nodes with per-instance state and shares the rest. Each use
 // of the type becomes an SnProtoInstance.
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/GName.h"
@@ -46,6 +48,9 @@ public:
     SnFieldData* getFieldData() const override;
     SnField* getField(int index) const override;
     SnFieldData& getInterface() { return interfaceData; }
+    // SnFieldList::blockSize of the interface, measured again only when it has grown (entries
+    // are only ever added, each with its type).
+    size_t instanceBlockSize() const;
 
     // Body and body routes.
     SnMFNode& getBody() { return body; }
@@ -107,4 +112,6 @@ private:
     SnMFNode routes;
     SnMFNode nodesWithLoops;
     std::vector<Ref<SnProto>> nested;
+    mutable int32_t blockFieldCount = -1;  // the interface's length when measured
+    mutable uint32_t blockBytes = 0;
 };

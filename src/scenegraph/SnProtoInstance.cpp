@@ -42,16 +42,19 @@ SnProtoInstance::SnProtoInstance()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
 }
 
-SnProtoInstance::SnProtoInstance(SnProto* proto, void* place, size_t placeBytes) : SnProtoInstance()
+SnProtoInstance::SnProtoInstance(SnProto* proto, void* place, size_t placeBytes, bool laterDefaults)
+    : SnProtoInstance()
 {
     declaration = proto;
-    instanceFields(place, placeBytes);
+    instanceFields(place, placeBytes, laterDefaults);
 }
 
 SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
 {
     const SnFieldData* fd = proto ? proto->getFieldData() : nullptr;
-    const size_t fieldBytes = fd ? SnFieldList::blockSize(*fd) : 0;
+    const size_t fieldBytes = !fd      ? 0
+        : fd == &proto->getInterface() ? proto->instanceBlockSize()
+                                       : SnFieldList::blockSize(*fd);
     if (fieldBytes == 0)
         return new SnProtoInstance(proto);
     // The instance, then its fields: one allocation, released whole by operator delete.
@@ -59,7 +62,7 @@ SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
     constexpr size_t head = (sizeof(SnProtoInstance) + align - 1) / align * align;
     char* memory = static_cast<char*>(SnProtoInstance::operator new(head + fieldBytes));
     try {
-        return ::new (memory) SnProtoInstance(proto, memory + head, fieldBytes);
+        return ::new (memory) SnProtoInstance(proto, memory + head, fieldBytes, true);
     } catch (...) {
         SnProtoInstance::operator delete(memory);
         throw;
@@ -114,13 +117,33 @@ SnProtoInstance::~SnProtoInstance()
 
 // ---- interface fields
 
-void SnProtoInstance::instanceFields(void* place, size_t placeBytes)
+void SnProtoInstance::instanceFields(void* place, size_t placeBytes, bool laterDefaults)
 {
     // A type whose class is not built leaves a hole, so indexes stay those of the interface.
-    if (const SnFieldData* fd = getFieldData())
-        fields.makeFields(*fd, this, place, placeBytes);
-    else
+    defaultsPending = false;
+    if (const SnFieldData* fd = getFieldData()) {
+        fields.makeFields(*fd, this, place, placeBytes, laterDefaults);
+        defaultsPending = laterDefaults;
+    } else {
         fields.DeleteFields();
+    }
+}
+
+void SnProtoInstance::settleDefaults() const
+{
+    defaultsPending = false;
+    if (const SnFieldData* fd = getFieldData())
+        fields.takeDefaults(*fd);
+}
+
+bool SnProtoInstance::readInstance(SnTextParser* parser)
+{
+    reading = true;
+    const bool ok = SnNode::readInstance(parser);
+    reading = false;
+    if (defaultsPending)
+        settleDefaults();
+    return ok;
 }
 
 SnFieldData* SnProtoInstance::getFieldData() const
@@ -132,6 +155,8 @@ SnField* SnProtoInstance::getField(int index) const
 {
     if (index < 0 || index >= fields.getLength())
         return nullptr;
+    if (defaultsPending && !reading)
+        settleDefaults();
     return fields.get(index);
 }
 
@@ -394,7 +419,7 @@ bool SnProtoInstance::computeCopyOnInstance(SnCopyContext& context)
     // The instance's own node-valued fields: a node below that needs a copy makes this one
     // need one too. Every field is visited so that the nodes below are all marked.
     for (int i = 0; i < fields.getLength(); i++) {
-        SnField* f = fields.get(i);
+        SnField* f = getField(i);
         bool below = false;
         if (f && f->IsA(SnSFNode::info))
             below = static_cast<SnSFNode*>(f)->computeCopyOnInstance(context);

@@ -33,17 +33,22 @@ public:
 
     SnProtoInstance();
     // place: where its interface fields are made (see instanceFields), if anywhere.
-    explicit SnProtoInstance(SnProto* declaration, void* place = nullptr, size_t placeBytes = 0);
+    explicit SnProtoInstance(SnProto* declaration, void* place = nullptr, size_t placeBytes = 0,
+                             bool laterDefaults = false);
     ~SnProtoInstance() override;
-    // A new instance of declaration, made with its interface fields in one allocation.
+    // A new instance of declaration, made with its interface fields in one allocation, their
+    // defaults taken later (see instanceFields).
     static SnProtoInstance* Make(SnProto* declaration);
     // From the node pool, behind a head that records the size taken: an instance made by Make
     // is larger than the class, and the pool takes storage back by its size.
     static void* operator new(size_t size);
     static void operator delete(void* place);
 
-    // Interface fields (in place: SnFieldList::makeFields).
-    void instanceFields(void* place = nullptr, size_t placeBytes = 0);
+    // Interface fields (in place: SnFieldList::makeFields). laterDefaults: the declaration's
+    // defaults are taken at the end of the instance's own read, or when a field is first asked
+    // for, whichever comes first, so that a value read is not preceded by a copy.
+    void instanceFields(void* place = nullptr, size_t placeBytes = 0, bool laterDefaults = false);
+    bool readInstance(SnTextParser* parser) override;
     SnFieldData* getFieldData() const override;
     SnField* getField(int index) const override;
     SnField* getField(const char* name) const override;
@@ -101,12 +106,17 @@ private:
     int expansionSize() const { return nodes ? nodes->getNum() : 0; }
     SnNode* expansionNode(int i) const { return nodes->get1(i); }
 
+    // The defaults makeFields left for later, into the fields (see instanceFields).
+    void settleDefaults() const;
+
     std::unique_ptr<SnMFNode> nodes;  // null until asked for
     Ref<SnProto> declaration;
-    SnFieldList fields;
+    mutable SnFieldList fields;           // mutable: defaults are settled on first asking
     std::unique_ptr<int32_t[]> fieldMap;  // PROTO field index -> instance field index
     int32_t fieldMapSize = 0;
     bool expanded = false;
     bool active = false;  // a traversal or evaluation is inside this instance
     bool loopReported = false;
+    mutable bool defaultsPending = false;
+    bool reading = false;  // its own read is under way: fields are read into, not settled
 };

@@ -255,6 +255,33 @@ TEST(ArrayNew, BorrowedValuesStayWithTheLender)
     EXPECT_EQ(block[1], "b");
 }
 
+TEST(ArrayNew, WritesReachNoLendersBlockWhetherByIndexDataOrAResizeWithinIt)
+{
+    std::string block[2] = {"a", "b"};
+    ArrayNew<std::string> byIndex, byData, shrunk, kept;
+    for (ArrayNew<std::string>* a : {&byIndex, &byData, &shrunk, &kept})
+        a->Borrow(block, 2);
+    byIndex[1] = "x";
+    byData.getData()[0] = "y";
+    shrunk.Resize(1);
+    shrunk[0] = "z";
+    const ArrayNew<std::string>& reader = kept;
+    EXPECT_EQ(reader[1], "b");
+    EXPECT_TRUE(kept.isBorrowed());  // reading copies nothing
+    EXPECT_FALSE(byIndex.isBorrowed());
+    EXPECT_EQ(byIndex[0], "a");
+    EXPECT_EQ(byIndex[1], "x");
+    EXPECT_EQ(byData[0], "y");
+    EXPECT_EQ(byData[1], "b");
+    ASSERT_EQ(shrunk.getLength(), 1);
+    EXPECT_EQ(shrunk[0], "z");
+    EXPECT_EQ(block[0], "a");
+    EXPECT_EQ(block[1], "b");
+    ArrayNew<std::string> copy(kept);
+    copy[0] = "w";
+    EXPECT_EQ(block[0], "a");
+}
+
 // A counted node that records its destruction.
 struct Counted {
     explicit Counted(int* deaths) : deaths(deaths) { }

@@ -10,14 +10,14 @@
 
 TEST(GString, ShortStringsStayInlineLongerOnesGetAnExactBlock)
 {
-    GString s("1234567");
+    GString s("12345678901");
     EXPECT_TRUE(s.isInline());
-    EXPECT_EQ(s.getLength(), 7);
+    EXPECT_EQ(s.getLength(), 11);
 
-    s = "12345678";
+    s = "123456789012";
     EXPECT_FALSE(s.isInline());
-    EXPECT_EQ(s.bufferSize(), 9);
-    EXPECT_STREQ(s, "12345678");
+    EXPECT_EQ(s.bufferSize(), 13);
+    EXPECT_STREQ(s, "123456789012");
 
     s = "abc";
     EXPECT_TRUE(s.isInline());
@@ -70,15 +70,18 @@ TEST(GString, AppendGrowsExactly)
     GString s("abc");
     s += "defgh";
     EXPECT_EQ(s, "abcdefgh");
-    EXPECT_EQ(s.bufferSize(), 9);
-    s += GString("ij");
-    EXPECT_EQ(s, "abcdefghij");
-    EXPECT_EQ(s.bufferSize(), 11);
+    EXPECT_TRUE(s.isInline());
+    s += "ijkl";
+    EXPECT_EQ(s, "abcdefghijkl");
+    EXPECT_EQ(s.bufferSize(), 13);
+    s += GString("mn");
+    EXPECT_EQ(s, "abcdefghijklmn");
+    EXPECT_EQ(s.bufferSize(), 15);
 
     s += s;
-    EXPECT_EQ(s, "abcdefghijabcdefghij");
-    s += s.getString() + 15;
-    EXPECT_EQ(s, "abcdefghijabcdefghijfghij");
+    EXPECT_EQ(s, "abcdefghijklmnabcdefghijklmn");
+    s += s.getString() + 23;
+    EXPECT_EQ(s, "abcdefghijklmnabcdefghijklmnjklmn");
 }
 
 TEST(GString, AppendingNothingChangesNothing)
@@ -90,7 +93,7 @@ TEST(GString, AppendingNothingChangesNothing)
     EXPECT_EQ(s.getLength(), 3);
     EXPECT_TRUE(s.isInline());
 
-    GString heap("0123456789");
+    GString heap("0123456789abcdef");
     const char* before = heap.getString();
     heap += "";
     EXPECT_EQ(heap.getString(), before);
@@ -232,8 +235,8 @@ TEST(GSprintf, FormatsWithinTheRoomItWasGiven)
     GString small = GSprintf(0, "%s", "abc");
     EXPECT_STREQ(small.getString(), "abc");
     EXPECT_TRUE(small.isInline());
-    // Output longer than the room is cut to it: 7 characters inline, else the size asked for.
-    EXPECT_STREQ(GSprintf(-3, "%s", "abcdefghij").getString(), "abcdefg");
-    EXPECT_STREQ(GSprintf(10, "%s-%d", "abcdefgh", 12345).getString(), "abcdefgh-1");
+    // Output longer than the room is cut to it: 11 characters inline, else the size asked for.
+    EXPECT_STREQ(GSprintf(-3, "%s", "abcdefghijklmn").getString(), "abcdefghijk");
+    EXPECT_STREQ(GSprintf(14, "%s-%d", "abcdefghij", 12345).getString(), "abcdefghij-123");
     EXPECT_STREQ(GSprintf(20, "%.2f", 1.5).getString(), "1.50");
 }

@@ -10,7 +10,9 @@
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
+#include "scenegraph/SnSFVec.h"
 
 namespace {
 
@@ -205,6 +207,64 @@ TEST(SnProtoRead, InterfaceFieldsOfEveryTypeHoldTheirOwnValues)
     copy->AddRef();
     EXPECT_EQ(static_cast<SnSFInt32*>(copy->getField(1))->getValue(), 3);
     copy->Release();
+}
+
+TEST(SnProtoRead, FieldsNotGivenAValueHoldTheDeclarationsDefault)
+{
+    // Named, unnamed, linked by IS alone, and linked by "=" to a field that gives a value and
+    // to one that gives none.
+    RWorld w("PROTO In [ field SFVec3f at 1 2 3 field SFString name \"dflt\"\n"
+             "  field MFString tags [ \"a\" \"b\" ] field SFFloat s 0.5 field SFInt32 k 4 ]"
+             " { Pair { } }\n"
+             "PROTO Out [ field SFVec3f where 7 8 9 ] { In { at IS where name \"given\" } }\n"
+             "DEF P Pair { count 6 }\n"
+             "DEF A In { s 2 }\nDEF B In { name \"x\" tags [ ] }\n"
+             "DEF C In { s = A.s k = P.count }\nDEF D Out { }\n");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    auto* a = static_cast<SnProtoInstance*>(w.def("A"));
+    auto* b = static_cast<SnProtoInstance*>(w.def("B"));
+    auto* c = static_cast<SnProtoInstance*>(w.def("C"));
+    ASSERT_TRUE(a && b && c);
+    auto at = [](SnNode* n) { return static_cast<SnSFVec3f*>(n->getField("at")); };
+    auto name = [](SnNode* n) { return static_cast<SnSFString*>(n->getField("name")); };
+    auto tags = [](SnNode* n) { return static_cast<SnMFString*>(n->getField("tags")); };
+    auto s = [](SnNode* n) { return static_cast<SnSFFloat*>(n->getField("s")); };
+
+    EXPECT_EQ(at(a)->getValue(), Point3<float>(1, 2, 3));
+    EXPECT_TRUE(at(a)->isDefaultValue());
+    EXPECT_STREQ(name(a)->getValue().getString(), "dflt");
+    EXPECT_TRUE(name(a)->isDefaultValue());
+    ASSERT_EQ(tags(a)->getNum(), 2);
+    EXPECT_STREQ((*tags(a))[1].getString(), "b");
+    EXPECT_EQ(s(a)->getValue(), 2.0f);
+    EXPECT_FALSE(s(a)->isDefaultValue());
+
+    EXPECT_STREQ(name(b)->getValue().getString(), "x");
+    EXPECT_EQ(tags(b)->getNum(), 0);
+    EXPECT_FALSE(tags(b)->isDefaultValue());
+    EXPECT_EQ(s(b)->getValue(), 0.5f);
+    EXPECT_EQ(s(c)->getValue(), 0.5f);  // an instance's field gives no value to a link
+    EXPECT_EQ(static_cast<SnSFInt32*>(c->getField("k"))->getValue(), 6);
+    for (SnProtoInstance* n : {a, b, c})
+        for (int i = 0; i < n->getNumFields(); ++i)
+            EXPECT_EQ(n->getField(i)->getOwner(), n) << i;
+
+    // In a body: linked by IS alone, the field holds the default as it did before the link.
+    auto* out = static_cast<SnProto*>(w.scene->getProtos().get1(1));
+    SnNode* inner = out->getBody().get1(0);
+    ASSERT_TRUE(inner && inner->IsA(SnProtoInstance::info));
+    EXPECT_EQ(at(inner)->getValue(), Point3<float>(1, 2, 3));
+    EXPECT_FALSE(at(inner)->isDefaultValue());
+    EXPECT_STREQ(name(inner)->getValue().getString(), "given");
+    EXPECT_TRUE(s(inner)->isDefaultValue());
+    EXPECT_EQ(s(inner)->getValue(), 0.5f);
+    // Its expansion takes the outer value through the link.
+    SnProtoInstance* d = expanded(w.def("D"));
+    ASSERT_EQ(d->getNodes().getNum(), 1);
+    auto* copied = static_cast<SnProtoInstance*>(d->getNodes().get1(0));
+    EXPECT_EQ(at(copied)->getValue(), Point3<float>(7, 8, 9));
+    EXPECT_STREQ(name(copied)->getValue().getString(), "given");
+    EXPECT_EQ(s(copied)->getValue(), 0.5f);
 }
 
 TEST(SnProtoRead, AnInterfaceListGrownAfterItsFieldsWereMadeTogetherKeepsThem)

@@ -17,10 +17,14 @@ SN_NODE_IMPLEMENT(SnGroup, SnGroupingNode)
 SnGroup::SnGroup()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    registerChildEvents(r);
-    registerChildrenField(r);
-    registerBBoxFields(r);
-    addMetadataField(r);
+    // Every field is the grouping node's, adopted by its construction: only a construction that
+    // declares names them again, for this class's table.
+    if (r.declares()) {
+        registerChildEvents(r);
+        registerChildrenField(r);
+        registerBBoxFields(r);
+        addMetadataField(r);
+    }
     setStandardNode(true);
 }
 

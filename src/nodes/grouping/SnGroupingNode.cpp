@@ -10,7 +10,8 @@ SnGroupingNode::SnGroupingNode()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     registerBBoxFields(r);
-    addMetadataField(r);
+    if (r.declares())
+        addMetadataField(r);  // adopted by the base's construction
     registerChildrenField(r);
     registerChildEvents(r);
 }

@@ -10,15 +10,21 @@ SnTransform::SnTransform()
 {
     scale.editValue() = Point3<float>(1, 1, 1);
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    registerChildEvents(r);
+    // The group's fields were adopted by its construction: only a construction that declares
+    // names them again, in this class's order.
+    const bool declares = r.declares();
+    if (declares)
+        registerChildEvents(r);
     r.field("center", center, SnFieldKindExposedField);
     r.field("rotation", rotation, SnFieldKindExposedField);
     r.field("scale", scale, SnFieldKindExposedField);
     r.field("scaleOrientation", scaleOrientation, SnFieldKindExposedField);
     r.field("translation", translation, SnFieldKindExposedField);
-    registerChildrenField(r);
-    registerBBoxFields(r);
-    addMetadataField(r);
+    if (declares) {
+        registerChildrenField(r);
+        registerBBoxFields(r);
+        addMetadataField(r);
+    }
     setStandardNode(true);
 }
 

@@ -18,6 +18,14 @@ struct JustifyWord {
 const JustifyWord justifyWords[] = {
     {"FIRST", -1, -2}, {"BEGIN", -1, -1}, {"MIDDLE", 0, 0}, {"END", 1, 1}};
 
+// The one-word defaults every FontStyle shows until a value is read or set (the list copies
+// before it is written).
+GString* sharedWord(int which)
+{
+    static GString* const words = new GString[2] {GString("SERIF"), GString("BEGIN")};
+    return words + which;
+}
+
 const JustifyWord* findJustify(const GString& word)
 {
     for (const JustifyWord& j : justifyWords)
@@ -33,7 +41,7 @@ SnFontStyle::SnFontStyle()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     size.editValue() = 1;
     spacing.editValue() = 1;
-    style.editValue() = GString("PLAIN");
+    style.editValue().Assign("PLAIN");
     const int vrml97 = kVrml97Field;
     r.field("family", family, SnFieldKindField, vrml97);
     r.field("horizontal", horizontal, SnFieldKindField, vrml97);
@@ -46,8 +54,8 @@ SnFontStyle::SnFontStyle()
     r.field("topToBottom", topToBottom, SnFieldKindField, vrml97);
     addMetadataField(r);
     // The one-element lists are given after registration: the table keeps empty defaults.
-    family.editValues().Append(GString("SERIF"));
-    justify.editValues().Append(GString("BEGIN"));
+    family.editValues().Borrow(sharedWord(0), 1);
+    justify.editValues().Borrow(sharedWord(1), 1);
     setFlags(interfaceFixed);  // a built-in type for the writers
 }
 

@@ -147,6 +147,44 @@ DEF T Text { string [ "one" "two" ]
     EXPECT_STREQ(style->family[0].getString(), "SERIF");
 }
 
+TEST_F(GeometryRead, FontStyleDefaultsStayEachNodesOwnWhenAnotherIsReadOrSet)
+{
+    ASSERT_EQ(readText(R"(
+DEF A FontStyle { family "SANS" }
+DEF B FontStyle { }
+DEF C FontStyle { justify [ "END" "MIDDLE" ] }
+DEF D FontStyle { }
+)"),
+              0);
+    SnFontStyle* a = named<SnFontStyle>("A");
+    SnFontStyle* b = named<SnFontStyle>("B");
+    SnFontStyle* c = named<SnFontStyle>("C");
+    SnFontStyle* d = named<SnFontStyle>("D");
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_STREQ(a->family[0].getString(), "SANS");
+    EXPECT_STREQ(a->justify[0].getString(), "BEGIN");
+    EXPECT_STREQ(c->family[0].getString(), "SERIF");
+    ASSERT_EQ(c->justify.getNum(), 2);
+    EXPECT_STREQ(c->justify[1].getString(), "MIDDLE");
+    EXPECT_TRUE(b->family.isDefaultValue());
+    EXPECT_STREQ(c->style.getValue().getString(), "PLAIN");
+
+    // A value set on one node, and one set into another in place, reach no other node.
+    b->family.set1(0, GString("TYPEWRITER"));
+    EXPECT_TRUE(d->justify.set1String("END", 0));
+    EXPECT_STREQ(b->family[0].getString(), "TYPEWRITER");
+    EXPECT_STREQ(d->justify[0].getString(), "END");
+    for (SnFontStyle* other : {a, c, d})
+        EXPECT_STREQ(other->family[0].getString(), other == a ? "SANS" : "SERIF");
+    EXPECT_STREQ(b->justify[0].getString(), "BEGIN");
+    EXPECT_STREQ(a->justify[0].getString(), "BEGIN");
+    ASSERT_EQ(readText("DEF E FontStyle { }\n"), 0);
+    SnFontStyle* e = named<SnFontStyle>("E");
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->family[0].getString(), "SERIF");
+    EXPECT_STREQ(e->justify[0].getString(), "BEGIN");
+}
+
 TEST_F(GeometryRead, PropertyNodesReadIntoTheirFieldsAndBuild)
 {
     ASSERT_EQ(readText(R"(
