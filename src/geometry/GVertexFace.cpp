@@ -234,7 +234,7 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     if (everyCorner)
         *everyCorner = leftOut == 0;
     state.EndsFromCounts();
-    faceNormals.Resize(faceCount);
+    faceNormals.Resize(faceCount, false, true);  // the room for a face an entry given back
 
     // Each corner naming a position below the count goes straight to its place, from the end
     // of its position's range, so that the corner listed last comes first.
