@@ -87,8 +87,11 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
                     continue;
                 smoothed = true;
                 if (slot[a] < 0) {
-                    if (slot[b] < 0)
+                    if (slot[b] < 0) {
                         slot[b] = ++lastNormal;
+                        if (slotSums)
+                            slotSums[lastNormal] = P3(0, 0, 0);
+                    }
                     slot[a] = slot[b];
                 } else if (slot[b] < 0) {
                     slot[b] = slot[a];
@@ -99,8 +102,11 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
         for (int a = 0; a < k; ++a) {
             if (slot[a] < 0) {
                 int32_t& faceSlot = own[corners[a].face];
-                if (faceSlot < 0)
+                if (faceSlot < 0) {
                     faceSlot = ++lastNormal;
+                    if (slotSums)
+                        slotSums[lastNormal] = P3(0, 0, 0);
+                }
                 slot[a] = faceSlot;
             }
             index[corners[a].listPosition] = slot[a];
@@ -237,33 +243,45 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     faceNormals.Resize(faceCount, false, true);  // the room for a face an entry given back
 
     // Each corner naming a position below the count goes straight to its place, from the end
-    // of its position's range, so that the corner listed last comes first.
+    // of its position's range, so that the corner listed last comes first. Every other entry
+    // (a position beyond the count, a closing repeat, a face's end) gets no slot and no first
+    // corner here: the slots' pass writes those of the corners.
+    normalIndex.Resize(length);
+    int32_t* noSlot = normalIndex.getData();
+    int32_t* noFirst = nullptr;
+    if (firstCorner) {
+        firstCorner->Resize(length);
+        noFirst = firstCorner->getData();
+    }
+    auto leftOutEntry = [noSlot, noFirst](int p) {
+        noSlot[p] = -1;
+        if (noFirst)
+            noFirst[p] = -1;
+    };
     GVertexFaceEntry* entries = state.entries.get();
     for (int f = 0; f < faceCount; ++f) {
         const int32_t first = faceBounds[2 * size_t(f)];
         const int m = faceBounds[2 * size_t(f) + 1];
+        const int next = f + 1 < faceCount ? faceBounds[2 * size_t(f) + 2] : length;
         int32_t const* face = coordIndex + first;
         for (int k = 0; k < m; ++k) {
             const int32_t position = face[k];  // never negative: a negative entry ends the face
             if (position < coordCount)
                 entries[size_t(--at[position])] = GVertexFaceEntry {f, first + k};
+            else
+                leftOutEntry(first + k);
         }
+        for (int p = first + m; p < next; ++p)
+            leftOutEntry(p);
     }
     faceBounds.reset();
 
-    normalIndex.Resize(length);
-    std::fill(normalIndex.getData(), normalIndex.getData() + length, -1);
-    if (firstCorner) {
-        firstCorner->Resize(length);
-        std::fill(firstCorner->getData(), firstCorner->getData() + length, -1);
-    }
-    // Room for a slot per corner: no corner makes more than one.
+    // Room for a slot per corner, no corner making more than one; each sum is zeroed as its
+    // slot is made.
     P3* sums = nullptr;
     if (slotNormals) {
-        const int corners = state.starts.back();
-        slotNormals->Resize(corners);
+        slotNormals->Resize(state.starts.back());
         sums = slotNormals->getData();
-        std::fill(sums, sums + corners, P3(0, 0, 0));
     }
     const int joined =
         state.computeVNIndices(faceCount, faceNormals, normalIndex, firstCorner, sums);

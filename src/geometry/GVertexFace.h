@@ -33,8 +33,8 @@ public:
     // Hands out the normal slots; answers 1 when any pair was smoothed, else -1. firstCorner,
     // when given, receives per entry the list position of the first corner of the list at the
     // same position with the same slot (its own position when it is that corner). slotSums,
-    // when given, has room for a slot per corner, all zero, and receives per slot the sum of
-    // the normals of the faces whose corners use it, added in list order.
+    // when given, has room for a slot per corner and receives per slot the sum of the normals
+    // of the faces whose corners use it, added in list order.
     int computeVNIndices(int faceCount, PointArray const& faceNormals, IntArray& normalIndex,
                          IntArray* firstCorner = nullptr, Point3<float>* slotSums = nullptr);
 
