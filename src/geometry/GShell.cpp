@@ -155,11 +155,19 @@ bool GShell::RemakeLeftTopology()
 
 uint64_t GShell::TopologyHash()
 {
-    // FNV-1a over the entries as 32-bit words: every entry and every tuple field counts.
+    // FNV-1a over the entries taken two 32-bit words at a time (an odd last one alone), and
+    // the count: every entry and every tuple field counts, in half the steps of one a word.
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint32_t const* p, size_t n) {
-        for (size_t i = 0; i < n; ++i)
+        size_t i = 0;
+        for (; i + 1 < n; i += 2) {
+            uint64_t pair;
+            std::memcpy(&pair, p + i, sizeof pair);
+            h = (h ^ pair) * 1099511628211ull;
+        }
+        if (i < n)
             h = (h ^ p[i]) * 1099511628211ull;
+        h = (h ^ n) * 1099511628211ull;
     };
     mix(reinterpret_cast<uint32_t const*>(faceRuns.getData()), size_t(faceRuns.getLength()));
     if (Array<GVertexI>* tuples = PackedTuples())

@@ -14,7 +14,6 @@
 // One face corner, among the corners of its position.
 struct GVertexFaceEntry {
     int32_t face;
-    int32_t normal;        // the slot given to the corner; -1 until given
     int32_t listPosition;  // the corner's entry in the index list
 };
 
@@ -33,9 +32,11 @@ public:
     void EndsFromCounts();
     // Hands out the normal slots; answers 1 when any pair was smoothed, else -1. firstCorner,
     // when given, receives per entry the list position of the first corner of the list at the
-    // same position with the same slot (its own position when it is that corner).
+    // same position with the same slot (its own position when it is that corner). slotSums,
+    // when given, has room for a slot per corner and receives per slot the sum of the normals
+    // of the faces whose corners use it, added in list order.
     int computeVNIndices(int faceCount, PointArray const& faceNormals, IntArray& normalIndex,
-                         IntArray* firstCorner = nullptr);
+                         IntArray* firstCorner = nullptr, Point3<float>* slotSums = nullptr);
 
     int32_t vertexCount;
     float cosCrease;

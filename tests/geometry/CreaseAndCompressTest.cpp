@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -139,6 +140,42 @@ TEST(CreaseAngle, SaysWhetherEveryEntryNamingAPositionIsACorner)
                                             [](int32_t v) { return v >= 0 && v < 4; }));
         EXPECT_EQ(c.every, corners == named) << ::testing::PrintToString(c.index);
     }
+}
+
+TEST(CreaseAngle, ManyFacesAroundOnePositionShareOrSplitItsSlot)
+{
+    // A flat fan of 20 triangles around position 0, and a fin standing on it: 21 corners at
+    // the centre, 20 of them smoothed together, the fin's on a slot of its own.
+    const float pi = 3.14159265f;
+    std::vector<P3> points = {{0, 0, 0}};
+    for (int i = 0; i < 20; ++i)
+        points.push_back(P3(std::cos(2 * pi * float(i) / 20), std::sin(2 * pi * float(i) / 20), 0));
+    points.push_back(P3(0, 0, 1));
+    std::vector<int32_t> index;
+    for (int i = 1; i <= 20; ++i)
+        index.insert(index.end(), {0, i, i % 20 + 1, -1});
+    const int fin = int(index.size());
+    index.insert(index.end(), {0, 1, 21, -1});
+    PointArray faceNormals, slotNormals;
+    IntArray normalIndex, first;
+    ASSERT_EQ(1,
+              computeNormalIndices(int(index.size()), index.data(), int(points.size()),
+                                   points.data(), 0.5f, true, faceNormals, normalIndex, &first,
+                                   &slotNormals));
+    ASSERT_EQ(21, faceNormals.getLength());
+    const int centre = normalIndex[0];
+    for (int face = 0; face < 20; ++face) {
+        EXPECT_EQ(centre, normalIndex[4 * face]) << face;
+        EXPECT_EQ(0, first[4 * face]) << face;
+    }
+    EXPECT_NE(centre, normalIndex[fin]);
+    EXPECT_EQ(fin, first[fin]);
+    ASSERT_LT(centre, slotNormals.getLength());
+    EXPECT_EQ(P3(0, 0, 1), slotNormals[centre]);
+    const P3 own = slotNormals[normalIndex[fin]];
+    EXPECT_FLOAT_EQ(faceNormals[20].x, own.x);
+    EXPECT_FLOAT_EQ(faceNormals[20].y, own.y);
+    EXPECT_FLOAT_EQ(faceNormals[20].z, own.z);
 }
 
 TEST(CompressShell, KeepsOnlyUsedPositionsRenumbered)
