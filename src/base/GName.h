@@ -11,7 +11,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 
 class SnNameEntry {
 public:
@@ -77,8 +79,15 @@ public:
         std::atomic<uint32_t> hash;             // written before the entry
     };
     struct Table {
-        explicit Table(int n, Table* replaced) : size(n), older(replaced), slots(new Slot[n]()) { }
-        ~Table() { delete[] slots; }
+        // Zeroed by calloc: a big array comes as fresh pages, with no pass to clear them.
+        explicit Table(int n, Table* replaced)
+            : size(n), older(replaced),
+              slots(static_cast<Slot*>(std::calloc((size_t)n, sizeof(Slot))))
+        {
+            if (!slots)
+                throw std::bad_alloc();
+        }
+        ~Table() { std::free(slots); }
         Table(const Table&) = delete;
         Table& operator=(const Table&) = delete;
         const int size;  // a power of two
