@@ -140,13 +140,13 @@ const SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)
     }
 }
 
-void SnNameEntry::place(Table* table, const SnNameEntry* e)
+void SnNameEntry::place(Table* table, const SnNameEntry* e, uint32_t h)
 {
     const uint32_t mask = (uint32_t)table->size - 1;
-    uint32_t i = e->hash & mask;
+    uint32_t i = h & mask;
     while (table->slots[i].entry.load(std::memory_order_relaxed))
         i = (i + 1) & mask;
-    table->slots[i].hash.store(e->hash, std::memory_order_relaxed);
+    table->slots[i].hash.store(h, std::memory_order_relaxed);
     table->slots[i].entry.store(e, std::memory_order_release);
 }
 
@@ -181,7 +181,7 @@ const SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
     // A missed look-up probes up to the next free slot: at most half of them are taken.
     if (++nameCount > nameTableSize / 2)
         grow();
-    place(nameTable.load(std::memory_order_relaxed), added);
+    place(nameTable.load(std::memory_order_relaxed), added, h);
     return added;
 }
 
@@ -210,19 +210,9 @@ void SnNameEntry::grow()
     Table* old = nameTable.load(std::memory_order_relaxed);
     nameTableSize = old->size * 2;
     auto* table = new Table(nameTableSize, old);
-    const uint32_t mask = (uint32_t)nameTableSize - 1;
-    for (int k = 0; k < old->size; ++k) {
-        const Slot& from = old->slots[k];
-        const SnNameEntry* e = from.entry.load(std::memory_order_relaxed);
-        if (!e)
-            continue;
-        const uint32_t h = from.hash.load(std::memory_order_relaxed);
-        uint32_t i = h & mask;
-        while (table->slots[i].entry.load(std::memory_order_relaxed))
-            i = (i + 1) & mask;
-        table->slots[i].hash.store(h, std::memory_order_relaxed);
-        table->slots[i].entry.store(e, std::memory_order_relaxed);
-    }
+    for (int k = 0; k < old->size; ++k)
+        if (const SnNameEntry* e = old->slots[k].entry.load(std::memory_order_relaxed))
+            place(table, e, old->slots[k].hash.load(std::memory_order_relaxed));
     nameTable.store(table, std::memory_order_release);
 }
 

@@ -62,7 +62,7 @@ public:
 
     // Entry storage: each entry is carved from a chunk with its text just after it, so a look-up
     // that reaches an entry finds its text in the same cache line, and a name costs no
-    // allocation of its own. A text too long for a chunk is allocated apart.
+    // allocation of its own. A text longer than a quarter of a chunk is allocated apart.
     struct Chunk {
         alignas(8) char bytes[chunkSize];
         char* free;  // first free byte
@@ -97,7 +97,8 @@ public:
 
     // Table state; zero-initialised, so valid before any dynamic initialiser has run.
     static std::atomic<Table*> nameTable;  // null until the first use
-    static int nameTableSize;  // 0 until the first use, then tableSize; kept at twice nameCount
+    static int
+        nameTableSize;  // 0 until the first use, then tableSize; kept at least twice nameCount
     static int nameCount;
     static Chunk* chunk;  // newest chunk
 
@@ -107,7 +108,7 @@ private:
     // probes or while the table is regrown, never find a wrong one.
     static const SnNameEntry* find(const char* text, int length, uint32_t hash);
     static void grow();                                                          // under the lock
-    static void place(Table* table, const SnNameEntry* entry);                   // under the lock
+    static void place(Table* table, const SnNameEntry* entry, uint32_t hash);    // under the lock
     static const SnNameEntry* add(const char* text, int length, uint32_t hash);  // under the lock
 };
 
