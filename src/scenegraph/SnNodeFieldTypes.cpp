@@ -153,13 +153,25 @@ Place placeOf(const SnNode* holder, const SnField* field)
     const TypeInfo* record = holder->Id().get();
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
-    Kept& k = kept[slotOf<6>(reinterpret_cast<uintptr_t>(record) ^
-                             reinterpret_cast<uintptr_t>(table) * 31 ^ uint64_t(offset) << 40)];
-    if (k.record != record || k.table != table || k.offset != offset) {
-        const GName name = fieldNameOf(holder, field);
-        k = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
-    }
-    return k.place;
+    // Each key has two slots: the few keys a world's fields use often share a slot in about
+    // half of all layouts of the heap, and two sharing ones then keep their answers.
+    const std::size_t at =
+        slotOf<6>(reinterpret_cast<uintptr_t>(record) ^ reinterpret_cast<uintptr_t>(table) * 31 ^
+                  uint64_t(offset) << 40);
+    const auto holds = [&](const Kept& k) {
+        return k.record == record && k.table == table && k.offset == offset;
+    };
+    Kept& first = kept[at];
+    if (holds(first))
+        return first.place;
+    Kept& second = kept[at ^ 1];
+    if (holds(second))
+        return second.place;
+    // The newest answer takes the first slot, the one it displaces the second.
+    second = first;
+    const GName name = fieldNameOf(holder, field);
+    first = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
+    return first.place;
 }
 
 // Whether the row takes a node of that class. Every node read into a list asks: the answers
