@@ -1,10 +1,14 @@
 #include "base/GName.h"
 
+#include "base/AlignedMapping.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
 #include <random>
+
+#include <sys/mman.h>
 
 std::atomic<SnNameEntry::Table*> SnNameEntry::nameTable;
 int SnNameEntry::nameTableSize;
@@ -12,6 +16,35 @@ int SnNameEntry::nameCount;
 SnNameEntry::Chunk* SnNameEntry::chunk;
 
 std::atomic<const SnNameEntry*> SnNameEntry::emptyEntry;
+
+namespace {
+
+// Slot arrays are mapped apart from the heap, so that a replaced one's pages can be given back
+// while look-ups without the lock may still read them.
+constexpr std::size_t slotAlignment = 1 << 16;
+
+SnNameEntry::Slot* mapSlots(int n)
+{
+    void* p = MapAligned(sizeof(SnNameEntry::Slot) * (std::size_t)n, slotAlignment);
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<SnNameEntry::Slot*>(p);
+}
+
+}  // namespace
+
+SnNameEntry::Table::Table(int n, Table* replaced) : size(n), older(replaced), slots(mapSlots(n)) { }
+
+SnNameEntry::Table::~Table()
+{
+    UnmapAligned(slots, sizeof(Slot) * (std::size_t)size);
+}
+
+void SnNameEntry::Table::release()
+{
+    // Private anonymous pages read as zero after this: free slots, never a wrong entry.
+    madvise(slots, sizeof(Slot) * (std::size_t)size, MADV_DONTNEED);
+}
 
 std::recursive_mutex& SnNameEntry::locker()
 {
@@ -214,6 +247,7 @@ void SnNameEntry::grow()
         if (const SnNameEntry* e = old->slots[k].entry.load(std::memory_order_relaxed))
             place(table, e, old->slots[k].hash.load(std::memory_order_relaxed));
     nameTable.store(table, std::memory_order_release);
+    old->release();
 }
 
 const SnNameEntry* SnNameEntry::haveString(const char* text)

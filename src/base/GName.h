@@ -11,9 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
-#include <new>
 
 class SnNameEntry {
 public:
@@ -72,24 +70,21 @@ public:
 
     // Open addressing, probed one slot after another: the hash beside the entry, so a look-up
     // that misses reads the slots alone, most often one cache line, and growth moves slots only,
-    // never touching an entry. A slot once filled never changes. An array the growth replaced is
-    // kept (older) until termClass, as a look-up without the lock may still be probing it.
+    // never touching an entry. A slot once filled never changes. The slots of an array the growth
+    // replaced are given back to the system, which then reads them as free (a look-up still
+    // probing there misses and takes the lock); the mapping itself is kept (older) until
+    // termClass.
     struct Slot {
         std::atomic<const SnNameEntry*> entry;  // null while free
         std::atomic<uint32_t> hash;             // written before the entry
     };
     struct Table {
-        // Zeroed by calloc: a big array comes as fresh pages, with no pass to clear them.
-        explicit Table(int n, Table* replaced)
-            : size(n), older(replaced),
-              slots(static_cast<Slot*>(std::calloc((size_t)n, sizeof(Slot))))
-        {
-            if (!slots)
-                throw std::bad_alloc();
-        }
-        ~Table() { std::free(slots); }
+        Table(int n, Table* replaced);  // fresh zeroed pages: every slot free
+        ~Table();
         Table(const Table&) = delete;
         Table& operator=(const Table&) = delete;
+        // Gives the slots' pages back; they read as zero from then on.
+        void release();
         const int size;  // a power of two
         Table* const older;
         Slot* const slots;

@@ -245,6 +245,25 @@ TEST(GName, NamesFoundWhileAnotherThreadAddsThemAreWhole)
         ASSERT_NE(SnNameEntry::haveString(text.c_str()), nullptr) << text;
 }
 
+TEST(GName, ReplacedSlotArraysAreGivenBackAndReadAsFree)
+{
+    // Just enough names to make the table grow once.
+    const int before = SnNameEntry::nameTableSize;
+    for (int i = 0; SnNameEntry::nameTableSize == before; i++)
+        GName(("replaced" + std::to_string(i)).c_str());
+    std::lock_guard<std::recursive_mutex> held(SnNameEntry::locker());
+    const SnNameEntry::Table* table = SnNameEntry::nameTable.load();
+    ASSERT_GT(table->size, before);
+    ASSERT_NE(table->older, nullptr);
+    // A look-up still probing an older array meets free slots only: it misses, and takes the
+    // lock to find the name in the newest.
+    int filled = 0;
+    for (const SnNameEntry::Table* t = table->older; t; t = t->older)
+        for (int i = 0; i < t->size; i++)
+            filled += t->slots[i].entry.load() || t->slots[i].hash.load();
+    EXPECT_EQ(filled, 0);
+}
+
 TEST(GName, TermClassFreesTheTable)
 {
     // Run in a child: names held elsewhere in this process must stay valid.
