@@ -153,25 +153,21 @@ Place placeOf(const SnNode* holder, const SnField* field)
     const TypeInfo* record = holder->Id().get();
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
-    // Each key has two slots: the few keys a world's fields use often share a slot in about
-    // half of all layouts of the heap, and two sharing ones then keep their answers.
-    const std::size_t at =
-        slotOf<6>(reinterpret_cast<uintptr_t>(record) ^ reinterpret_cast<uintptr_t>(table) * 31 ^
-                  uint64_t(offset) << 40);
-    const auto holds = [&](const Kept& k) {
-        return k.record == record && k.table == table && k.offset == offset;
-    };
-    Kept& first = kept[at];
-    if (holds(first))
-        return first.place;
-    Kept& second = kept[at ^ 1];
-    if (holds(second))
-        return second.place;
-    // The newest answer takes the first slot, the one it displaces the second.
-    second = first;
+    // Each key has a set of four slots: the few keys a world's fields use often share slots,
+    // depending on where the heap puts their tables, and sharing ones then keep their answers.
+    Kept* const set = kept +
+        4 *
+            slotOf<4>(reinterpret_cast<uintptr_t>(record) ^
+                      reinterpret_cast<uintptr_t>(table) * 31 ^ uint64_t(offset) << 40);
+    for (int i = 0; i < 4; i++)
+        if (set[i].record == record && set[i].table == table && set[i].offset == offset)
+            return set[i].place;
+    // The newest answer comes first; the oldest of the set goes.
+    for (int i = 3; i > 0; i--)
+        set[i] = set[i - 1];
     const GName name = fieldNameOf(holder, field);
-    first = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
-    return first.place;
+    set[0] = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
+    return set[0].place;
 }
 
 // Whether the row takes a node of that class. Every node read into a list asks: the answers
