@@ -1,24 +1,50 @@
 #include "base/GName.h"
 
+#include "base/AlignedMapping.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
 #include <random>
 
+#include <sys/mman.h>
+
 std::atomic<SnNameEntry::Table*> SnNameEntry::nameTable;
 int SnNameEntry::nameTableSize;
 int SnNameEntry::nameCount;
 SnNameEntry::Chunk* SnNameEntry::chunk;
-struct SnNameEntry::EntryBlock {
-    enum { size = 170 };  // about 4 KB
-    alignas(SnNameEntry) char bytes[size * sizeof(SnNameEntry)];
-    EntryBlock* previous;
-};
-SnNameEntry::EntryBlock* SnNameEntry::entryBlock;
-int SnNameEntry::entriesUsed;
 
 std::atomic<const SnNameEntry*> SnNameEntry::emptyEntry;
+
+namespace {
+
+// Slot arrays are mapped apart from the heap, so that a replaced one's pages can be given back
+// while look-ups without the lock may still read them.
+constexpr std::size_t slotAlignment = 1 << 16;
+
+SnNameEntry::Slot* mapSlots(int n)
+{
+    void* p = MapAligned(sizeof(SnNameEntry::Slot) * (std::size_t)n, slotAlignment);
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<SnNameEntry::Slot*>(p);
+}
+
+}  // namespace
+
+SnNameEntry::Table::Table(int n, Table* replaced) : size(n), older(replaced), slots(mapSlots(n)) { }
+
+SnNameEntry::Table::~Table()
+{
+    UnmapAligned(slots, sizeof(Slot) * (std::size_t)size);
+}
+
+void SnNameEntry::Table::release()
+{
+    // Private anonymous pages read as zero after this: free slots, never a wrong entry.
+    madvise(slots, sizeof(Slot) * (std::size_t)size, MADV_DONTNEED);
+}
 
 std::recursive_mutex& SnNameEntry::locker()
 {
@@ -118,58 +144,46 @@ int SnNameEntry::longestChain()
 {
     std::lock_guard<std::recursive_mutex> guard(locker());
     int longest = 0;
-    if (const Table* table = nameTable.load(std::memory_order_relaxed))
-        for (const std::atomic<SnNameEntry*>& head : table->heads) {
-            int n = 0;
-            for (const SnNameEntry* e = head.load(std::memory_order_relaxed); e;
-                 e = e->next.load(std::memory_order_relaxed))
-                ++n;
-            longest = n > longest ? n : longest;
-        }
+    if (const Table* table = nameTable.load(std::memory_order_relaxed)) {
+        const uint32_t mask = (uint32_t)table->size - 1;
+        for (uint32_t i = 0; i <= mask; ++i)
+            if (const SnNameEntry* e = table->slots[i].entry.load(std::memory_order_relaxed)) {
+                const int walked = (int)((i - e->hash) & mask) + 1;
+                longest = walked > longest ? walked : longest;
+            }
+    }
     return longest;
 }
 
-SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)
+const SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)
 {
-    // An entry is complete before the store that links it in (release), so whoever reaches it
-    // (acquire) reads it whole. A walk that a regrowth moves to another chain ends in that
-    // chain (entries moved earlier only) and at worst misses the entry.
+    // An entry and its slot's hash are complete before the store that fills the slot (release),
+    // so whoever reads the entry there (acquire) reads both whole. A free slot ends the probe.
     const Table* table = nameTable.load(std::memory_order_acquire);
     if (!table)
         return nullptr;
-    for (SnNameEntry* e = table->heads[h % (uint32_t)table->size].load(std::memory_order_acquire);
-         e; e = e->next.load(std::memory_order_acquire))
-        if (e->hash == h && e->holds(text, length))
+    const uint32_t mask = (uint32_t)table->size - 1;
+    for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot& slot = table->slots[i];
+        const SnNameEntry* e = slot.entry.load(std::memory_order_acquire);
+        if (!e)
+            return nullptr;
+        if (slot.hash.load(std::memory_order_relaxed) == h && e->holds(text, length))
             return e;
-    return nullptr;
+    }
 }
 
-const char* SnNameEntry::store(const char* text, int length)
+void SnNameEntry::place(Table* table, const SnNameEntry* e, uint32_t h)
 {
-    const int need = length + 1;
-    if (need >= chunkSize) {
-        char* own = new char[need];
-        memcpy(own, text, length);
-        own[length] = 0;
-        return own;
-    }
-    if (!chunk || chunk->freeBytes < need) {
-        // The rest of the previous chunk stays unused.
-        Chunk* fresh = new Chunk;
-        fresh->free = fresh->text;
-        fresh->freeBytes = chunkSize;
-        fresh->previous = chunk;
-        chunk = fresh;
-    }
-    char* s = chunk->free;
-    memcpy(s, text, length);
-    s[length] = 0;
-    chunk->free += need;
-    chunk->freeBytes -= need;
-    return s;
+    const uint32_t mask = (uint32_t)table->size - 1;
+    uint32_t i = h & mask;
+    while (table->slots[i].entry.load(std::memory_order_relaxed))
+        i = (i + 1) & mask;
+    table->slots[i].hash.store(h, std::memory_order_relaxed);
+    table->slots[i].entry.store(e, std::memory_order_release);
 }
 
-SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
+const SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
 {
     if (!nameTable.load(std::memory_order_relaxed)) {
         nameTable.store(new Table(tableSize, nullptr), std::memory_order_release);
@@ -177,21 +191,30 @@ SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
         nameCount = 0;
         chunk = nullptr;
     }
-    if (!entryBlock || entriesUsed == EntryBlock::size) {
-        EntryBlock* fresh = new EntryBlock;
-        fresh->previous = entryBlock;
-        entryBlock = fresh;
-        entriesUsed = 0;
+    // The entry and its text, rounded so that the next entry is aligned.
+    const size_t align = alignof(SnNameEntry);
+    const size_t beside = (sizeof(SnNameEntry) + (size_t)length + 1 + align - 1) & ~(align - 1);
+    const bool apart = beside > (size_t)chunkSize / 4;
+    const size_t need = apart ? sizeof(SnNameEntry) : beside;
+    if (!chunk || (size_t)chunk->freeBytes < need) {
+        // The rest of the previous chunk stays unused.
+        Chunk* fresh = new Chunk;
+        fresh->free = fresh->bytes;
+        fresh->freeBytes = chunkSize;
+        fresh->previous = chunk;
+        chunk = fresh;
     }
-    void* place = entryBlock->bytes + entriesUsed++ * sizeof(SnNameEntry);
-    std::atomic<SnNameEntry*>& head =
-        nameTable.load(std::memory_order_relaxed)->heads[h % (uint32_t)nameTableSize];
-    SnNameEntry* added =
-        new (place) SnNameEntry(store(text, length), h, head.load(std::memory_order_relaxed));
-    head.store(added, std::memory_order_release);
-    // A missed look-up walks its whole chain, an entry a cache miss: chains average one or less.
-    if (++nameCount > nameTableSize)
+    char* at = chunk->free;
+    chunk->free += need;
+    chunk->freeBytes -= (int)need;
+    char* s = apart ? new char[(size_t)length + 1] : at + sizeof(SnNameEntry);
+    memcpy(s, text, (size_t)length);
+    s[length] = 0;
+    const SnNameEntry* added = new (at) SnNameEntry(s, h, (uint32_t)length);
+    // A missed look-up probes up to the next free slot: at most half of them are taken.
+    if (++nameCount > nameTableSize / 2)
         grow();
+    place(nameTable.load(std::memory_order_relaxed), added, h);
     return added;
 }
 
@@ -208,26 +231,23 @@ const SnNameEntry* SnNameEntry::insert(const char* text, int length, uint32_t h)
     if (const SnNameEntry* e = find(text, length, h))
         return e;
     std::lock_guard<std::recursive_mutex> guard(locker());
-    if (SnNameEntry* e = find(text, length, h))
+    if (const SnNameEntry* e = find(text, length, h))
         return e;
     return add(text, length, h);
 }
 
 void SnNameEntry::grow()
 {
-    // Chains stay short however many names a world brings; entries keep their addresses.
+    // Probes stay short however many names a world brings; only the slots move, the entries
+    // keep their addresses and are not read.
     Table* old = nameTable.load(std::memory_order_relaxed);
-    nameTableSize = old->size * 2 + 1;
+    nameTableSize = old->size * 2;
     auto* table = new Table(nameTableSize, old);
-    for (std::atomic<SnNameEntry*>& oldHead : old->heads)
-        for (SnNameEntry* e = oldHead.load(std::memory_order_relaxed); e;) {
-            SnNameEntry* next = e->next.load(std::memory_order_relaxed);
-            std::atomic<SnNameEntry*>& head = table->heads[e->hash % (uint32_t)nameTableSize];
-            e->next.store(head.load(std::memory_order_relaxed), std::memory_order_release);
-            head.store(e, std::memory_order_relaxed);
-            e = next;
-        }
+    for (int k = 0; k < old->size; ++k)
+        if (const SnNameEntry* e = old->slots[k].entry.load(std::memory_order_relaxed))
+            place(table, e, old->slots[k].hash.load(std::memory_order_relaxed));
     nameTable.store(table, std::memory_order_release);
+    old->release();
 }
 
 const SnNameEntry* SnNameEntry::haveString(const char* text)
@@ -246,9 +266,9 @@ void SnNameEntry::termClass()
 {
     Table* table = nameTable.exchange(nullptr);
     if (table)
-        for (const std::atomic<SnNameEntry*>& head : table->heads)
-            for (SnNameEntry* e = head.load(); e; e = e->next.load())
-                if (strlen(e->string) + 1 >= chunkSize)
+        for (int i = 0; i < table->size; ++i)
+            if (const SnNameEntry* e = table->slots[i].entry.load())
+                if (e->string != reinterpret_cast<const char*>(e + 1))
                     delete[] e->string;
     while (table) {
         Table* older = table->older;
@@ -257,12 +277,6 @@ void SnNameEntry::termClass()
     }
     nameTableSize = 0;
     nameCount = 0;
-    while (entryBlock) {
-        EntryBlock* previous = entryBlock->previous;
-        delete entryBlock;
-        entryBlock = previous;
-    }
-    entriesUsed = 0;
     while (chunk) {
         Chunk* previous = chunk->previous;
         delete chunk;

@@ -12,15 +12,12 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 class SnNameEntry {
 public:
-    const char* string;  // the interned text
+    const char* string;  // the interned text, just after the entry unless it is very long
     uint32_t hash;
-    // Next entry of the same chain; atomic, as a look-up without the lock may walk a chain while
-    // the table is regrown.
-    std::atomic<SnNameEntry*> next;
+    uint32_t length;  // of the text, without its terminator
 
     // The entry for the text, created when it does not exist yet (null counts as "").
     static const SnNameEntry* insert(const char* text);
@@ -29,7 +26,7 @@ public:
     static const SnNameEntry* insert(const char* text, int length, uint32_t hash);
     // The entry for the text, or null when it has not been interned; never adds an entry.
     static const SnNameEntry* haveString(const char* text);
-    // Frees every entry, the chain array and the text storage. Run once at shutdown; no name may
+    // Frees every entry, the slot arrays and the text storage. Run once at shutdown; no name may
     // be used afterwards.
     static void termClass();
 
@@ -38,16 +35,17 @@ public:
     static uint32_t hashOf(const char* text);
     // The same of the length bytes at text.
     static uint32_t hashOf(const char* text, int length);
-    // The most entries any chain of the table holds.
+    // The most slots a look-up of an interned name walks.
     static int longestChain();
-    // Whether the entry's text is the length bytes at text (none of them zero). A shorter entry
-    // text differs at its terminator, so nothing after it is read.
-    bool holds(const char* text, int length) const
+    // Whether the entry's text is the length bytes at text (none of them zero).
+    bool holds(const char* text, int n) const
     {
-        for (int i = 0; i < length; ++i)
+        if ((uint32_t)n != length)
+            return false;
+        for (int i = 0; i < n; ++i)  // names are short: no call
             if (string[i] != text[i])
                 return false;
-        return string[length] == 0;
+        return true;
     }
 
     // The entry of the empty text, which every default-constructed name takes; null until
@@ -58,45 +56,55 @@ public:
     // The table's recursive lock; usable from the very first interning.
     static std::recursive_mutex& locker();
 
-    enum { tableSize = 2999, chunkSize = 4000 };
+    enum { tableSize = 4096, chunkSize = 16000 };
 
-    // Text storage: texts are packed into chunks of chunkSize bytes.
+    // Entry storage: each entry is carved from a chunk with its text just after it, so a look-up
+    // that reaches an entry finds its text in the same cache line, and a name costs no
+    // allocation of its own. A text longer than a quarter of a chunk is allocated apart.
     struct Chunk {
-        char text[chunkSize];
+        alignas(8) char bytes[chunkSize];
         char* free;  // first free byte
         int freeBytes;
         Chunk* previous;
     };
 
-    // The chains. A table the growth replaced is kept (older) until termClass, as a look-up
-    // without the lock may still be walking it.
+    // Open addressing, probed one slot after another: the hash beside the entry, so a look-up
+    // that misses reads the slots alone, most often one cache line, and growth moves slots only,
+    // never touching an entry. A slot once filled never changes. The slots of an array the growth
+    // replaced are given back to the system, which then reads them as free (a look-up still
+    // probing there misses and takes the lock); the mapping itself is kept (older) until
+    // termClass.
+    struct Slot {
+        std::atomic<const SnNameEntry*> entry;  // null while free
+        std::atomic<uint32_t> hash;             // written before the entry
+    };
     struct Table {
-        explicit Table(int n, Table* replaced) : size(n), older(replaced), heads((size_t)n) { }
-        const int size;
+        Table(int n, Table* replaced);  // fresh zeroed pages: every slot free
+        ~Table();
+        Table(const Table&) = delete;
+        Table& operator=(const Table&) = delete;
+        // Gives the slots' pages back; they read as zero from then on.
+        void release();
+        const int size;  // a power of two
         Table* const older;
-        std::vector<std::atomic<SnNameEntry*>> heads;
+        Slot* const slots;
     };
 
     // Table state; zero-initialised, so valid before any dynamic initialiser has run.
     static std::atomic<Table*> nameTable;  // null until the first use
-    static int nameTableSize;  // 0 until the first use, then tableSize; kept above nameCount
+    static int
+        nameTableSize;  // 0 until the first use, then tableSize; kept at least twice nameCount
     static int nameCount;
     static Chunk* chunk;  // newest chunk
 
-    // Entry storage: entries are carved from blocks, so a name costs no allocation of its own
-    // and entries made together lie together.
-    struct EntryBlock;
-    static EntryBlock* entryBlock;  // newest block
-    static int entriesUsed;         // entries carved from the newest block
-
 private:
-    SnNameEntry(const char* s, uint32_t h, SnNameEntry* n) : string(s), hash(h), next(n) { }
-    // The entry in the table, or null. Without the lock it may miss an entry while the table is
-    // regrown, never find a wrong one.
-    static SnNameEntry* find(const char* text, int length, uint32_t hash);
-    static void grow();                                                    // under the lock
-    static const char* store(const char* text, int length);                // under the lock
-    static SnNameEntry* add(const char* text, int length, uint32_t hash);  // under the lock
+    SnNameEntry(const char* s, uint32_t h, uint32_t n) : string(s), hash(h), length(n) { }
+    // The entry in the table, or null. Without the lock it may miss an entry added while it
+    // probes or while the table is regrown, never find a wrong one.
+    static const SnNameEntry* find(const char* text, int length, uint32_t hash);
+    static void grow();                                                          // under the lock
+    static void place(Table* table, const SnNameEntry* entry, uint32_t hash);    // under the lock
+    static const SnNameEntry* add(const char* text, int length, uint32_t hash);  // under the lock
 };
 
 class GName {

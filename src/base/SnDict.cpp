@@ -53,7 +53,9 @@ void SnDict::grow()
     // reversed in place to be walked from its end.
     const int32_t oldSize = tableSize;
     SnDictEntry** old = buckets;
-    tableSize = oldSize * 2 + 1;
+    // A big dictionary (a world's DEF names) grows fourfold, so that many entries are not
+    // moved again and again: every move is a cache miss.
+    tableSize = oldSize * (oldSize < bigTable ? 2 : 4) + 1;
     buckets = new SnDictEntry*[tableSize]();
     for (int32_t i = oldSize - 1; i >= 0; --i) {
         SnDictEntry* reversed = nullptr;

@@ -2,7 +2,8 @@
 // SnDict: a hash dictionary from integer keys (addresses of interned name entries or of objects)
 // to untyped values. Chains keep their entries in the order they were entered. The dictionary
 // owns its entries, not the values. The table grows with its entries (to about twice as many
-// buckets once chains average more than one), so entering and finding stay constant-time.
+// buckets once chains average more than one, four times from bigTable on), so entering and
+// finding stay constant-time.
 // Entries are carved from blocks that grow with the dictionary, and a removed entry is reused.
 
 #include "base/Array.h"
@@ -37,6 +38,7 @@ public:
     static uintptr_t Key(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
     int getTableSize() const { return tableSize; }
+    enum { bigTable = 4000 };
     // The most entries any chain holds.
     int longestChain() const;
 

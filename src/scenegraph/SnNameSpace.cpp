@@ -109,14 +109,17 @@ SnProto* SnNameSpace::findProto(const GName& name, bool searchOuter) const
 void SnNameSpace::flushParsedNodes()
 {
     // A node held by nothing but this list (one left inside a node that failed to read) dies
-    // with the flush: its binding goes first, so the name never reaches a deleted node.
-    for (int i = 0; i < parsedNodes.getLength(); i++) {
-        SnNode* node = parsedNodes[i];
+    // with the flush: its binding goes first, so the name never reaches a deleted node. Each
+    // node is checked and released in one visit, as a walk over a big world's nodes is cache
+    // misses; a node that only a node flushed before it held is met alone, and goes the same way.
+    ArrayNode<SnNode*> parsed(std::move(parsedNodes));
+    for (int i = 0; i < parsed.getLength(); i++) {
+        SnNode* node = parsed[i];
         if (node && node->getRefCount() == 1 && !node->getName().isEmpty() &&
             findNode(node->getName()) == node)
             defs.remove(keyOf(node->getName()));
+        parsed.Set(i, nullptr);
     }
-    parsedNodes.Resize(0);
 }
 
 void SnNameSpace::deleteAll()

@@ -153,13 +153,21 @@ Place placeOf(const SnNode* holder, const SnField* field)
     const TypeInfo* record = holder->Id().get();
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
-    Kept& k = kept[slotOf<6>(reinterpret_cast<uintptr_t>(record) ^
-                             reinterpret_cast<uintptr_t>(table) * 31 ^ uint64_t(offset) << 40)];
-    if (k.record != record || k.table != table || k.offset != offset) {
-        const GName name = fieldNameOf(holder, field);
-        k = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
-    }
-    return k.place;
+    // Each key has a set of four slots: the few keys a world's fields use often share slots,
+    // depending on where the heap puts their tables, and sharing ones then keep their answers.
+    Kept* const set = kept +
+        4 *
+            slotOf<4>(reinterpret_cast<uintptr_t>(record) ^
+                      reinterpret_cast<uintptr_t>(table) * 31 ^ uint64_t(offset) << 40);
+    for (int i = 0; i < 4; i++)
+        if (set[i].record == record && set[i].table == table && set[i].offset == offset)
+            return set[i].place;
+    // The newest answer comes first; the oldest of the set goes.
+    for (int i = 3; i > 0; i--)
+        set[i] = set[i - 1];
+    const GName name = fieldNameOf(holder, field);
+    set[0] = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
+    return set[0].place;
 }
 
 // Whether the row takes a node of that class. Every node read into a list asks: the answers

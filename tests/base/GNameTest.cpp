@@ -104,34 +104,49 @@ TEST(GName, StaticInitialisersMayIntern)
 
 TEST(GName, TextStorage)
 {
-    const auto inChunk = [](const SnNameEntry::Chunk* c, const char* s) {
-        return s >= c->text && s < c->text + SnNameEntry::chunkSize;
+    const auto inChunk = [](const SnNameEntry::Chunk* c, const void* p) {
+        const char* s = static_cast<const char*>(p);
+        return s >= c->bytes && s < c->bytes + SnNameEntry::chunkSize;
     };
-    const std::string a(3998, 'a'), b(3998, 'b'), c(3999, 'c');
-
+    const auto besideItsEntry = [](const GName& n) {
+        return n.getString() == reinterpret_cast<const char*>(n.getEntry() + 1);
+    };
+    // The longest text that sits beside its entry.
+    const int entry = (int)sizeof(SnNameEntry), longest = SnNameEntry::chunkSize / 4 - entry - 8;
+    const std::string a((size_t)longest, 'a'), c(4 * longest, 'c');
     GName first(a.c_str());
     ASSERT_NE(SnNameEntry::chunk, nullptr);
-    EXPECT_TRUE(inChunk(SnNameEntry::chunk, first.getString()));
+    EXPECT_TRUE(inChunk(SnNameEntry::chunk, first.getEntry()));
+    EXPECT_TRUE(besideItsEntry(first));
+    EXPECT_EQ(first.getEntry()->length, (uint32_t)longest);
 
-    // No chunk has 3999 bytes free after the first text: the second starts a new one.
-    GName second(b.c_str());
-    EXPECT_EQ(second.getString(), SnNameEntry::chunk->text);
-    EXPECT_EQ(SnNameEntry::chunk->freeBytes, 1);
-    ASSERT_NE(SnNameEntry::chunk->previous, nullptr);
-    EXPECT_TRUE(inChunk(SnNameEntry::chunk->previous, first.getString()));
+    // An entry that does not fit in what the newest chunk leaves starts a new one.
+    const SnNameEntry::Chunk* before = SnNameEntry::chunk;
+    std::vector<GName> more;
+    for (char k = 'd'; SnNameEntry::chunk == before && k < 'j'; ++k)
+        more.emplace_back(std::string((size_t)longest, k).c_str());
+    ASSERT_NE(SnNameEntry::chunk, before);
+    EXPECT_EQ(SnNameEntry::chunk->previous, before);
+    EXPECT_EQ((const char*)more.back().getEntry(), SnNameEntry::chunk->bytes);
+    for (const GName& n : more) {
+        EXPECT_TRUE(besideItsEntry(n));
+        EXPECT_EQ((uintptr_t)n.getEntry() % alignof(SnNameEntry), 0u);
+        EXPECT_EQ(n.getEntry()->length, (uint32_t)longest);
+    }
 
-    // 4000 bytes with the terminator: an allocation of its own.
-    const SnNameEntry::Chunk* newest = SnNameEntry::chunk;
+    // A text too long to sit beside its entry is kept apart; the entry still comes from a chunk.
     GName third(c.c_str());
-    EXPECT_EQ(SnNameEntry::chunk, newest);
+    EXPECT_FALSE(besideItsEntry(third));
+    EXPECT_TRUE(inChunk(SnNameEntry::chunk, third.getEntry()));
     for (const SnNameEntry::Chunk* k = SnNameEntry::chunk; k; k = k->previous)
         EXPECT_FALSE(inChunk(k, third.getString()));
     EXPECT_EQ(third.getString(), c);
+    EXPECT_TRUE(third == GName(c.c_str()));
 
-    // The one byte left free cannot take another text.
-    GName shortName("NotYetInterned");
-    EXPECT_NE(SnNameEntry::chunk, newest);
-    EXPECT_EQ(shortName.getString(), SnNameEntry::chunk->text);
+    // Short names made one after another lie together.
+    GName x("TextStorageX"), y("TextStorageY");
+    EXPECT_TRUE(besideItsEntry(x) && besideItsEntry(y));
+    EXPECT_LT((const char*)y.getEntry() - (const char*)x.getEntry(), 64);
 }
 
 TEST(GName, TableGrowsWithTheNamesAndKeepsEveryEntry)
@@ -187,6 +202,66 @@ TEST(GName, NamesInternedAreFoundWithoutTheLockAlsoWhileTheTableGrows)
         t.join();
     EXPECT_EQ(misses, 0);
     EXPECT_GT(SnNameEntry::nameTableSize, 2 * before);
+}
+
+TEST(GName, NamesFoundWhileAnotherThreadAddsThemAreWhole)
+{
+    // A look-up without the lock may reach a slot just as it is filled: it either misses the
+    // name or finds the entry whole, its hash and text those of the name, never a wrong one.
+    const int count = 40000;
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; i++)
+        texts.push_back("racing" + std::to_string(i));
+    std::atomic<int> added {0};
+    std::thread adder([&] {
+        for (int i = 0; i < count; i++) {
+            GName(texts[(size_t)i].c_str());
+            added.store(i + 1, std::memory_order_release);
+        }
+    });
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong {0}, found {0};
+    for (int t = 0; t < 3; t++)
+        readers.emplace_back([&, t] {
+            while (added.load(std::memory_order_acquire) < count) {
+                // Just past what the adder has made, where it is filling slots now.
+                const int next = added.load(std::memory_order_acquire);
+                for (int i = next; i < std::min(count, next + 8); i++) {
+                    const std::string& text = texts[(size_t)(i + t) % count];
+                    if (const SnNameEntry* e = SnNameEntry::haveString(text.c_str())) {
+                        ++found;
+                        if (text != e->string || e->hash != SnNameEntry::hashOf(text.c_str()) ||
+                            e->length != text.size())
+                            ++wrong;
+                    }
+                }
+            }
+        });
+    adder.join();
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+    for (const std::string& text : texts)
+        ASSERT_NE(SnNameEntry::haveString(text.c_str()), nullptr) << text;
+}
+
+TEST(GName, ReplacedSlotArraysAreGivenBackAndReadAsFree)
+{
+    // Just enough names to make the table grow once.
+    const int before = SnNameEntry::nameTableSize;
+    for (int i = 0; SnNameEntry::nameTableSize == before; i++)
+        GName(("replaced" + std::to_string(i)).c_str());
+    std::lock_guard<std::recursive_mutex> held(SnNameEntry::locker());
+    const SnNameEntry::Table* table = SnNameEntry::nameTable.load();
+    ASSERT_GT(table->size, before);
+    ASSERT_NE(table->older, nullptr);
+    // A look-up still probing an older array meets free slots only: it misses, and takes the
+    // lock to find the name in the newest.
+    int filled = 0;
+    for (const SnNameEntry::Table* t = table->older; t; t = t->older)
+        for (int i = 0; i < t->size; i++)
+            filled += t->slots[i].entry.load() || t->slots[i].hash.load();
+    EXPECT_EQ(filled, 0);
 }
 
 TEST(GName, TermClassFreesTheTable)

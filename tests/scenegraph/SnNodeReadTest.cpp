@@ -159,6 +159,23 @@ TEST(SnNodeRead, FailedNodeDropsItsNameAndRoutes)
     EXPECT_NE(w.def("C"), nullptr);
 }
 
+TEST(SnNodeRead, FlushDropsTheNamesOfNodesInsideAFailedNode)
+{
+    // I is held by the list alone once its failed holder is gone, J by the list and I: the
+    // flush frees both, and neither name is left to reach a deleted node.
+    RWorld w("DEF K Pair {}\n"
+             "Pair { left DEF I Pair { left DEF J Pair { right DEF L Pair {} } } bogus 1 }\n"
+             "DEF M Pair { left USE K }");
+    EXPECT_TRUE(w.reporter.has("Unknown field \"bogus\" for a RPair node"));
+    ASSERT_NE(w.def("J"), nullptr);
+    w.scene->getNameSpace()->flushParsedNodes();
+    for (const char* gone : {"I", "J", "L"})
+        EXPECT_EQ(w.def(gone), nullptr) << gone;
+    for (const char* kept : {"K", "M"})
+        EXPECT_NE(w.def(kept), nullptr) << kept;
+    EXPECT_EQ(w.def("K")->getRefCount(), 2);  // the top list and M
+}
+
 TEST(SnNodeRead, DuplicateRouteIsRefusedWithItsCode)
 {
     RWorld w("DEF A Pair {} DEF B Pair {}\n"
