@@ -259,21 +259,32 @@ bool placeTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
     const TypeInfo* nodeRecord = node->Id().get();
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
-    Verdict& v = verdicts[slotOf<7>(
-        reinterpret_cast<uintptr_t>(holderRecord) ^ reinterpret_cast<uintptr_t>(table) * 31 ^
-        reinterpret_cast<uintptr_t>(nodeRecord) * 17 ^ uint64_t(offset) << 40)];
-    if (v.holder != holderRecord || v.table != table || v.offset != offset ||
-        v.node != nodeRecord) {
+    // Sets of four slots a key, as for the places: keys that share a set keep their verdicts.
+    Verdict* const set = verdicts +
+        4 *
+            slotOf<5>(reinterpret_cast<uintptr_t>(holderRecord) ^
+                      reinterpret_cast<uintptr_t>(table) * 31 ^
+                      reinterpret_cast<uintptr_t>(nodeRecord) * 17 ^ uint64_t(offset) << 40);
+    const Verdict* found = nullptr;
+    for (int i = 0; i < 4 && !found; i++)
+        if (set[i].holder == holderRecord && set[i].table == table && set[i].offset == offset &&
+            set[i].node == nodeRecord)
+            found = &set[i];
+    if (!found) {
         const Row* row = placeOf(holder, field).row;
         const bool instance = isInstance(node);
-        v = {holderRecord,
-             table,
-             offset,
-             nodeRecord,
-             !row || instance || rowTakes(*row, node),
-             row && !row->takes,
-             instance};
+        for (int i = 3; i > 0; i--)
+            set[i] = set[i - 1];
+        set[0] = {holderRecord,
+                  table,
+                  offset,
+                  nodeRecord,
+                  !row || instance || rowTakes(*row, node),
+                  row && !row->takes,
+                  instance};
+        found = &set[0];
     }
+    const Verdict& v = *found;
     if (v.instance)
         return rowTakesNode(placeOf(holder, field).row, node);
     return v.takes || (v.children && volumeDepth > 0);
@@ -323,21 +334,32 @@ bool placeIsVolume(const SnNode* holder, const SnField* field)
     };
     static thread_local Volumes kept[32];
     const TypeInfo* record = holder->Id().get();
-    Volumes& k = kept[slotOf<5>(reinterpret_cast<uintptr_t>(record) ^
-                                reinterpret_cast<uintptr_t>(table) * 31)];
-    if (k.record != record || k.table != table) {
-        k = Volumes {};
-        k.record = record;
-        k.table = table;
+    // Sets of four slots a key, as for the places.
+    Volumes* const set = kept +
+        4 *
+            slotOf<3>(reinterpret_cast<uintptr_t>(record) ^
+                      reinterpret_cast<uintptr_t>(table) * 31);
+    Volumes* found = nullptr;
+    for (int i = 0; i < 4 && !found; i++)
+        if (set[i].record == record && set[i].table == table)
+            found = &set[i];
+    if (!found) {
+        for (int i = 3; i > 0; i--)
+            set[i] = set[i - 1];
+        found = &set[0];
+        *found = Volumes {};
+        found->record = record;
+        found->table = table;
         for (int i = 0; i < table->getNumFields(); i++) {
             const SnFieldEntry* entry = table->getEntry(i);
             if (entry && entry->hasStorage() && SnIsVolumeField(entry->name)) {
-                if (k.count < most)
-                    k.at[k.count] = entry->offset;
-                k.count++;
+                if (found->count < most)
+                    found->at[found->count] = entry->offset;
+                found->count++;
             }
         }
     }
+    const Volumes& k = *found;
     if (k.count == 0)
         return false;
     if (k.count > most)
