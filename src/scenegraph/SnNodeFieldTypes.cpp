@@ -129,6 +129,26 @@ template <int bits> std::size_t slotOf(uint64_t key)
     return std::size_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
 }
 
+// Answers kept in sets of four slots a key, 2^bits sets: the few keys a world's fields use
+// often may share a set, by where the linker and the heap put their records and tables, and
+// then keep their answers all the same. The newest answer comes first; a full set loses its
+// oldest. A slot whose key fields are null matches no key.
+template <class Slot, int bits> struct SetCache {
+    Slot slots[4 << bits];
+
+    template <class Matches, class Make> const Slot& find(uint64_t key, Matches matches, Make make)
+    {
+        Slot* const set = slots + 4 * slotOf<bits>(key);
+        for (int i = 0; i < 4; i++)
+            if (matches(set[i]))
+                return set[i];
+        for (int i = 3; i > 0; i--)
+            set[i] = set[i - 1];
+        set[0] = make();
+        return set[0];
+    }
+};
+
 // What a node field answers here: its name, its row and whether it reads a volume. Every node
 // read into a field asks, so the answers met last are kept per class, table and place; a
 // table's entries that have storage never change once the class has one.
@@ -149,51 +169,45 @@ Place placeOf(const SnNode* holder, const SnField* field)
         std::ptrdiff_t offset = 0;
         Place place;
     };
-    static thread_local Kept kept[64];
+    static thread_local SetCache<Kept, 4> kept;
     const TypeInfo* record = holder->Id().get();
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
-    // Each key has a set of four slots: the few keys a world's fields use often share slots,
-    // depending on where the heap puts their tables, and sharing ones then keep their answers.
-    Kept* const set = kept +
-        4 *
-            slotOf<4>(reinterpret_cast<uintptr_t>(record) ^
-                      reinterpret_cast<uintptr_t>(table) * 31 ^ uint64_t(offset) << 40);
-    for (int i = 0; i < 4; i++)
-        if (set[i].record == record && set[i].table == table && set[i].offset == offset)
-            return set[i].place;
-    // The newest answer comes first; the oldest of the set goes.
-    for (int i = 3; i > 0; i--)
-        set[i] = set[i - 1];
-    const GName name = fieldNameOf(holder, field);
-    set[0] = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
-    return set[0].place;
+    return kept
+        .find(
+            reinterpret_cast<uintptr_t>(record) ^ reinterpret_cast<uintptr_t>(table) * 31 ^
+                uint64_t(offset) << 40,
+            [&](const Kept& k) {
+                return k.record == record && k.table == table && k.offset == offset;
+            },
+            [&] {
+                const GName name = fieldNameOf(holder, field);
+                return Kept {
+                    record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
+            })
+        .place;
 }
 
 // Whether the row takes a node of that class. Every node read into a list asks: the answers
-// met last are kept per class and row, two to a pair of slots, so that two that share a slot
-// (as a world's Shape in children and its geometry may, by where the linker put the records)
-// do not push each other out at every node.
+// met last are kept per class and row.
 bool rowTakes(const Row& row, const SnNode* typed)
 {
     struct Answer {
-        const TypeInfo* record;
-        const Row* row;
-        bool takes;
+        const TypeInfo* record = nullptr;
+        const Row* row = nullptr;
+        bool takes = false;
     };
-    static thread_local Answer answers[128];
+    static thread_local SetCache<Answer, 5> answers;
     const TypeInfo* record = typed->Id().get();
-    const std::size_t slot =
-        slotOf<7>(reinterpret_cast<uintptr_t>(record) ^ uint64_t(&row - rows) << 48);
-    Answer& a = answers[slot];
-    if (a.record == record && a.row == &row)
-        return a.takes;
-    Answer& other = answers[slot ^ 1];
-    if (other.record == record && other.row == &row)
-        return other.takes;
-    other = a;  // the answer met before stays, beside the new one
-    a = {record, &row, row.takes ? isOfAny(typed, row.takes) : !isPropertyNode(typed)};
-    return a.takes;
+    return answers
+        .find(
+            reinterpret_cast<uintptr_t>(record) ^ uint64_t(&row - rows) << 48,
+            [&](const Answer& a) { return a.record == record && a.row == &row; },
+            [&] {
+                return Answer {record, &row,
+                               row.takes ? isOfAny(typed, row.takes) : !isPropertyNode(typed)};
+            })
+        .takes;
 }
 
 // Whether the node is a prototype instance: every node read into a field asks, so the answers
@@ -201,15 +215,19 @@ bool rowTakes(const Row& row, const SnNode* typed)
 bool isInstance(const SnNode* node)
 {
     struct Answer {
-        const TypeInfo* record;
-        bool instance;
+        const TypeInfo* record = nullptr;
+        bool instance = false;
     };
-    static thread_local Answer answers[64];
+    static thread_local SetCache<Answer, 4> answers;
     const TypeInfo* record = node->Id().get();
-    Answer& a = answers[slotOf<6>(reinterpret_cast<uintptr_t>(record))];
-    if (a.record != record)
-        a = {record, node->IsA(SnProtoInstance::info)};
-    return a.instance;
+    return answers
+        .find(
+            reinterpret_cast<uintptr_t>(record),
+            [&](const Answer& a) { return a.record == record; },
+            [&] {
+                return Answer {record, node->IsA(SnProtoInstance::info)};
+            })
+        .instance;
 }
 
 }  // namespace
@@ -254,37 +272,29 @@ bool placeTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
         bool children;  // a children list: inside a volume field it takes every node
         bool instance;
     };
-    static thread_local Verdict verdicts[128];
+    static thread_local SetCache<Verdict, 5> verdicts;
     const TypeInfo* holderRecord = holder->Id().get();
     const TypeInfo* nodeRecord = node->Id().get();
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
-    // Sets of four slots a key, as for the places: keys that share a set keep their verdicts.
-    Verdict* const set = verdicts +
-        4 *
-            slotOf<5>(reinterpret_cast<uintptr_t>(holderRecord) ^
-                      reinterpret_cast<uintptr_t>(table) * 31 ^
-                      reinterpret_cast<uintptr_t>(nodeRecord) * 17 ^ uint64_t(offset) << 40);
-    const Verdict* found = nullptr;
-    for (int i = 0; i < 4 && !found; i++)
-        if (set[i].holder == holderRecord && set[i].table == table && set[i].offset == offset &&
-            set[i].node == nodeRecord)
-            found = &set[i];
-    if (!found) {
-        const Row* row = placeOf(holder, field).row;
-        const bool instance = isInstance(node);
-        for (int i = 3; i > 0; i--)
-            set[i] = set[i - 1];
-        set[0] = {holderRecord,
-                  table,
-                  offset,
-                  nodeRecord,
-                  !row || instance || rowTakes(*row, node),
-                  row && !row->takes,
-                  instance};
-        found = &set[0];
-    }
-    const Verdict& v = *found;
+    const Verdict& v = verdicts.find(
+        reinterpret_cast<uintptr_t>(holderRecord) ^ reinterpret_cast<uintptr_t>(table) * 31 ^
+            reinterpret_cast<uintptr_t>(nodeRecord) * 17 ^ uint64_t(offset) << 40,
+        [&](const Verdict& k) {
+            return k.holder == holderRecord && k.table == table && k.offset == offset &&
+                k.node == nodeRecord;
+        },
+        [&] {
+            const Row* row = placeOf(holder, field).row;
+            const bool instance = isInstance(node);
+            return Verdict {holderRecord,
+                            table,
+                            offset,
+                            nodeRecord,
+                            !row || instance || rowTakes(*row, node),
+                            row && !row->takes,
+                            instance};
+        });
     if (v.instance)
         return rowTakesNode(placeOf(holder, field).row, node);
     return v.takes || (v.children && volumeDepth > 0);
@@ -332,34 +342,25 @@ bool placeIsVolume(const SnNode* holder, const SnField* field)
         int count = 0;  // more than most: asked of the place's own answer
         std::ptrdiff_t at[most] = {};
     };
-    static thread_local Volumes kept[32];
+    static thread_local SetCache<Volumes, 3> kept;
     const TypeInfo* record = holder->Id().get();
-    // Sets of four slots a key, as for the places.
-    Volumes* const set = kept +
-        4 *
-            slotOf<3>(reinterpret_cast<uintptr_t>(record) ^
-                      reinterpret_cast<uintptr_t>(table) * 31);
-    Volumes* found = nullptr;
-    for (int i = 0; i < 4 && !found; i++)
-        if (set[i].record == record && set[i].table == table)
-            found = &set[i];
-    if (!found) {
-        for (int i = 3; i > 0; i--)
-            set[i] = set[i - 1];
-        found = &set[0];
-        *found = Volumes {};
-        found->record = record;
-        found->table = table;
-        for (int i = 0; i < table->getNumFields(); i++) {
-            const SnFieldEntry* entry = table->getEntry(i);
-            if (entry && entry->hasStorage() && SnIsVolumeField(entry->name)) {
-                if (found->count < most)
-                    found->at[found->count] = entry->offset;
-                found->count++;
+    const Volumes& k = kept.find(
+        reinterpret_cast<uintptr_t>(record) ^ reinterpret_cast<uintptr_t>(table) * 31,
+        [&](const Volumes& v) { return v.record == record && v.table == table; },
+        [&] {
+            Volumes v;
+            v.record = record;
+            v.table = table;
+            for (int i = 0; i < table->getNumFields(); i++) {
+                const SnFieldEntry* entry = table->getEntry(i);
+                if (entry && entry->hasStorage() && SnIsVolumeField(entry->name)) {
+                    if (v.count < most)
+                        v.at[v.count] = entry->offset;
+                    v.count++;
+                }
             }
-        }
-    }
-    const Volumes& k = *found;
+            return v;
+        });
     if (k.count == 0)
         return false;
     if (k.count > most)
