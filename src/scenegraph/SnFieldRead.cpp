@@ -72,11 +72,16 @@ static bool readFieldIs(SnTextParser* parser, SnField* field, const GName& field
 
 bool SnField::read(SnTextParser* parser, const GName& fieldName)
 {
+    // A field named twice, a value and a link in either order, is marked changed: a prototype
+    // instance that takes its defaults after its read then keeps the value read.
+    const bool valueBefore = !isDefaultValue() && !getConnections();
     setDefault(false);
     char c;
     if (!parser->peek(c))
         return false;
     if (c == '=') {
+        if (valueBefore)
+            setFlags(changed);
         parser->read(c);
         auto* link = new SnIsFieldConnection;
         if (!link->read(parser, fieldName)) {
@@ -94,6 +99,8 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
         GName word;
         parser->read(word, true);
         if (word == SnKeyword::is) {
+            if (valueBefore)
+                setFlags(changed);
             GName name;
             if (!parser->read(name, true)) {
                 SnReadError::post(parser, SnReadErrorSyntax,
@@ -117,6 +124,8 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
                           fieldName.getString());
         return false;
     }
+    if (getConnections())
+        setFlags(changed);
     return true;
 }
 

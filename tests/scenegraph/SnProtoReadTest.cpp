@@ -267,6 +267,26 @@ TEST(SnProtoRead, FieldsNotGivenAValueHoldTheDeclarationsDefault)
     EXPECT_EQ(s(copied)->getValue(), 0.5f);
 }
 
+TEST(SnProtoRead, AFieldNamedTwiceKeepsTheValueReadWhereverItsLinkStands)
+{
+    // A value and a "=" link to a field that gives none, in either order: the value stays, as
+    // it did when the defaults were copied before the read; links alone leave the default.
+    RWorld w("PROTO In [ field SFFloat s 0.5 ] { Pair { } }\n"
+             "DEF P Pair { }\n"
+             "DEF A In { s = P.none s 2 }\nDEF B In { s 2 s = P.none }\n"
+             "DEF C In { s = P.none s = P.other }\nDEF D In { s 2 s = P.none s = P.other }\n"
+             "DEF E In { s 0 s = P.none }\n");
+    const struct {
+        const char* name;
+        float s;
+    } cases[] = {{"A", 2}, {"B", 2}, {"C", 0.5f}, {"D", 2}, {"E", 0}};
+    for (const auto& c : cases) {
+        SnNode* n = w.def(c.name);
+        ASSERT_NE(n, nullptr) << c.name;
+        EXPECT_EQ(static_cast<SnSFFloat*>(n->getField("s"))->getValue(), c.s) << c.name;
+    }
+}
+
 TEST(SnProtoRead, AnInterfaceListGrownAfterItsFieldsWereMadeTogetherKeepsThem)
 {
     RWorld w("PROTO T [ field SFInt32 i 3 field SFString s \"dflt\" field MFNode mn [ Pair { } ] ]"
