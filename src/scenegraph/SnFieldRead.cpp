@@ -74,13 +74,13 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
 {
     // A field named twice, a value and a link in either order, is marked changed: a prototype
     // instance that takes its defaults after its read then keeps the value read.
-    const bool valueBefore = !isDefaultValue() && !getConnections();
+    const bool wasDefault = isDefaultValue();
     setDefault(false);
     char c;
     if (!parser->peek(c))
         return false;
     if (c == '=') {
-        if (valueBefore)
+        if (!wasDefault && !getConnections())
             setFlags(changed);
         parser->read(c);
         auto* link = new SnIsFieldConnection;
@@ -99,7 +99,7 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
         GName word;
         parser->read(word, true);
         if (word == SnKeyword::is) {
-            if (valueBefore)
+            if (!wasDefault && !getConnections())
                 setFlags(changed);
             GName name;
             if (!parser->read(name, true)) {
