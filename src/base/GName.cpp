@@ -61,8 +61,8 @@ uint32_t SnNameEntry::hashOf(const char* text)
 
 namespace {
 
-// SipHash-1-3 under a key drawn when the program starts: no file can choose names that share a
-// chain, and nothing but the chains depends on the key.
+// SipHash-1-3 under a key drawn when the program starts: no file can choose names whose probes
+// run into each other, and nothing but the slots depends on the key.
 struct HashKey {
     uint64_t k0, k1;
 };
@@ -140,7 +140,7 @@ uint32_t SnNameEntry::hashOf(const char* text, int length)
     return (uint32_t)(h ^ h >> 32);
 }
 
-int SnNameEntry::longestChain()
+int SnNameEntry::longestProbe()
 {
     std::lock_guard<std::recursive_mutex> guard(locker());
     int longest = 0;

@@ -36,7 +36,7 @@ public:
     // The same of the length bytes at text.
     static uint32_t hashOf(const char* text, int length);
     // The most slots a look-up of an interned name walks.
-    static int longestChain();
+    static int longestProbe();
     // Whether the entry's text is the length bytes at text (none of them zero).
     bool holds(const char* text, int n) const
     {

@@ -505,7 +505,7 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
 GName SnTextParser::lookUpName(const char* text, int length)
 {
     // Type, field and keyword names come back all the time: most are answered here, without the
-    // table's keyed hash and lock. A file can only make this cache miss, never a chain grow.
+    // table's keyed hash and lock. A file can only make this cache miss, never a probe grow.
     // The slot from the length and a few bytes: names that share one only cost a miss.
     const auto at = [text](int i) { return (uint32_t)(unsigned char)text[i]; };
     const uint32_t slot = ((uint32_t)length * 0x2F ^ at(0) * 0x3B ^ at(length - 1) * 0x61 ^

@@ -65,7 +65,7 @@ Chains readNames(std::string (*nameOf)(int), int count)
     RWorld w(text.c_str());
     EXPECT_TRUE(w.ok) << w.reporter.all().substr(0, 400);
     EXPECT_NE(w.def(nameOf(count - 1).c_str()), nullptr);
-    return {SnNameEntry::longestChain(), w.scene->getNameSpace()->longestChain()};
+    return {SnNameEntry::longestProbe(), w.scene->getNameSpace()->longestChain()};
 }
 
 }  // namespace
