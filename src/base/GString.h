@@ -3,8 +3,8 @@
 //
 // Short strings (up to 11 characters) live in an inline buffer, which shares its room with the
 // heap block's size; longer ones in a heap block of exactly the size asked for (no spare room, no
-// doubling). The length may be left unset after the
-// buffer was written directly (formatting, direct copies); it is measured on the next read.
+// doubling). The length may be left unset after the buffer was written directly (formatting,
+// direct copies); it is measured on the next read.
 
 #include <cstdarg>
 #include <cstdint>
