@@ -90,7 +90,9 @@ TEST_F(LeftOutParts, AnInlineThereLoadsAndItsScriptRuns)
                 std::all_of(inlines.begin(), inlines.end(),
                             [](const Ref<SnInline>& i) { return i->isLoaded.getValue(); });
         };
-        for (int i = 0; i < 600 && (host.printed.empty() || !bothTakenIn()); i++) {
+        // The ticks wait on a worker, which a busy machine under a sanitizer may keep for many
+        // seconds: the bound only stops a test that would never end.
+        for (int i = 0; i < 20000 && (host.printed.empty() || !bothTakenIn()); i++) {
             Tick();
             ASSERT_FALSE(HasFatalFailure());
         }
