@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 class SnNameEntry {
@@ -42,10 +43,20 @@ public:
     {
         if ((uint32_t)n != length)
             return false;
-        for (int i = 0; i < n; ++i)  // names are short: no call
-            if (string[i] != text[i])
-                return false;
-        return true;
+        // A word at a time, the last one overlapping the one before, so that neither text is
+        // read past its n bytes.
+        if (n >= 8) {
+            for (int i = 0; i + 8 < n; i += 8)
+                if (load<uint64_t>(string + i) != load<uint64_t>(text + i))
+                    return false;
+            return load<uint64_t>(string + n - 8) == load<uint64_t>(text + n - 8);
+        }
+        if (n >= 4)
+            return load<uint32_t>(string) == load<uint32_t>(text) &&
+                load<uint32_t>(string + n - 4) == load<uint32_t>(text + n - 4);
+        if (n >= 2)
+            return load<uint16_t>(string) == load<uint16_t>(text) && string[n - 1] == text[n - 1];
+        return n == 0 || string[0] == text[0];
     }
 
     // The entry of the empty text, which every default-constructed name takes; null until
@@ -98,6 +109,12 @@ public:
     static Chunk* chunk;  // newest chunk
 
 private:
+    template <class W> static W load(const char* p)
+    {
+        W w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
     SnNameEntry(const char* s, uint32_t h, uint32_t n) : string(s), hash(h), length(n) { }
     // The entry in the table, or null. Without the lock it may miss an entry added while it
     // probes or while the table is regrown, never find a wrong one.

@@ -57,6 +57,33 @@ TEST(GName, Hash)
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
 }
 
+TEST(GName, AnEntryHoldsItsOwnTextOnly)
+{
+    // Every length round the sizes compared a word at a time, against texts that differ in one
+    // place, lie at any alignment, or run on past the length compared.
+    for (int length = 0; length <= 40; ++length) {
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text += (char)('a' + i % 26);
+        const SnNameEntry* entry = SnNameEntry::insert(text.c_str());
+        for (int shift = 0; shift < 8; ++shift) {
+            const std::string there = std::string((size_t)shift, '#') + text + "tail";
+            const char* at = there.c_str() + shift;
+            EXPECT_TRUE(entry->holds(at, length)) << length << " at +" << shift;
+            if (length > 0) {
+                EXPECT_FALSE(entry->holds(at, length - 1)) << length;
+            }
+            EXPECT_FALSE(entry->holds(at, length + 1)) << length;
+            for (int i = 0; i < length; ++i) {
+                std::string other = there;
+                other[(size_t)(shift + i)] ^= 0x20;
+                EXPECT_FALSE(entry->holds(other.c_str() + shift, length))
+                    << length << " differing at " << i;
+            }
+        }
+    }
+}
+
 TEST(GName, OneEntryFromManyThreads)
 {
     std::vector<const SnNameEntry*> seen(8);

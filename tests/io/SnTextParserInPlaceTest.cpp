@@ -548,6 +548,19 @@ TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
     }
     NamesReadAlike(text);
     NamesReadAlike(text + " PROTO ROUTE TO PROTOx xROUTE", true, true);
+    // Names of every length round the word sizes the look-up compares, each beside names that
+    // differ from it in one place only (most share its slot in the reader's cache).
+    std::string variants;
+    for (int length = 1; length <= 26; ++length) {
+        const std::string name = "N" + std::string((size_t)length - 1, 'q');
+        variants += name + " ";
+        for (int at = 0; at < length; ++at) {
+            std::string other = name;
+            other[(size_t)at] = at == 0 ? 'M' : 'r';
+            variants += other + " " + name + " ";
+        }
+    }
+    NamesReadAlike(variants);
     // A zero byte in a stream is an ordinary character that ends a name (memory ends there).
     using namespace std::string_literals;
     NamesReadAlike("abc\0def \"s\0t\" g"s, false);
