@@ -95,7 +95,9 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
         link->addFromConnection(this);
         return true;
     }
-    if (c == 'I' || c == 'F') {
+    // A word seen in place that is not IS is left where it stands for the value's reader (a
+    // node's type, FALSE), which then takes the name already looked up.
+    if ((c == 'I' || c == 'F') && !parser->nextNameIsNoneOf(&SnKeyword::is, 1)) {
         GName word;
         parser->read(word, true);
         if (word == SnKeyword::is) {

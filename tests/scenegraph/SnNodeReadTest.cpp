@@ -6,10 +6,12 @@
 #include <string>
 
 #include "ReadTestNodes.h"
+#include "render/GTraversal.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnIsFieldConnection.h"
 #include "scenegraph/SnMetadata.h"
 #include "scenegraph/SnNameSpace.h"
+#include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnRouteConnection.h"
 
 namespace {
@@ -69,6 +71,59 @@ TEST(SnNodeRead, ValuesAndKeywordLikeWords)
     EXPECT_EQ(p->fraction.getValue(), 3);
     EXPECT_TRUE(static_cast<RPair*>(w.top(1))->flag.getValue());
     EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+}
+
+TEST(SnNodeRead, WordsStartingLikeISAfterAFieldAreValues)
+{
+    // A value that starts with the letters IS starts with is read as the value, and IS itself
+    // links the field, wherever the words stand.
+    const char* protos =
+        "PROTO Frame [ field SFBool f FALSE ] { Pair { flag IS f } }\n"
+        "PROTO ISland [ field SFInt32 n 0 ] { Pair { count IS n } }\n"
+        "PROTO Item [ field SFBool f TRUE field SFInt32 n 0 ] {\n"
+        "  Pair { flag IS f count IS n left ISland { n IS n } right Frame { f IS f } } }\n";
+    const struct {
+        const char* body;
+        const char* left;  // the type of the node in left, or "" for none
+        int flag;          // -1: the default
+    } cases[] = {
+        {"Pair { flag FALSE }", "", 0},
+        {"Pair { flag\nFALSE left Frame { } }", "Frame", 0},
+        {"Pair { left Frame { f TRUE } flag TRUE }", "Frame", 1},
+        {"Pair { left ISland { n 3 } }", "ISland", -1},
+        {"Pair { left Item { } flag FALSE }", "Item", 0},
+        {"Pair { left\tItem { f FALSE n 2 } right Item { } }", "Item", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string text = std::string(protos) + c.body;
+        RWorld w(text.c_str());
+        ASSERT_TRUE(w.ok) << w.reporter.all();
+        auto* p = static_cast<RPair*>(w.top(0));
+        ASSERT_NE(p, nullptr);
+        SnNode* left = p->left.getValue();
+        if (*c.left) {
+            ASSERT_NE(left, nullptr);
+            EXPECT_STREQ(left->GetType(), c.left);
+            EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+        } else {
+            EXPECT_EQ(left, nullptr);
+        }
+        if (c.flag >= 0) {
+            EXPECT_EQ(p->flag.getValue(), c.flag != 0);
+        }
+    }
+    // An instance whose body links through IS takes the values given.
+    RWorld w((std::string(protos) + "Item { f FALSE n 4 }").c_str());
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    auto* item = static_cast<SnProtoInstance*>(w.top(0));
+    GTraversal t;
+    t.Do(item);
+    auto* body = static_cast<RPair*>(item->getNodes().get1(0));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->flag.getValue());
+    EXPECT_EQ(body->count.getValue(), 4);
 }
 
 // Each broken text reports its message on the given line of "world.wrl".
