@@ -203,11 +203,10 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
                     break;
                 continue;
             }
+            // ROUTE, PROTO, IMPORT and EXPORT statements between the nodes of a list were read
+            // by the node's own read, after the node.
             if (ends(c))
                 break;
-            // ROUTE, PROTO, IMPORT and EXPORT statements may stand between the nodes of a list.
-            if (nodes && !SnNode::readRoutesOrProtos(parser))
-                return finish(false);
             continue;
         }
         makeRoomExpand(getNum() - 1, false, true);
