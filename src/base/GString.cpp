@@ -78,6 +78,34 @@ template <class T> GStringT<T>& GStringT<T>::operator=(const T* text)
     return Assign(text, -1);
 }
 
+namespace {
+
+// Copies the bytes (at most 16) by loads of a fixed size, the last overlapping the first, so
+// that neither side is touched past them: short strings are the common case, and a call to the
+// general copy costs more than the copy.
+inline void copyShort(char* to, const char* from, size_t bytes)
+{
+    if (bytes >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + bytes - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + bytes - 8, &b, 8);
+    } else if (bytes >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + bytes - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + bytes - 4, &b, 4);
+    } else if (bytes > 0) {
+        to[0] = from[0];
+        to[bytes / 2] = from[bytes / 2];
+        to[bytes - 1] = from[bytes - 1];
+    }
+}
+
+}  // namespace
+
 template <class T> GStringT<T>& GStringT<T>::Assign(const T* text, int n)
 {
     if (!text)
@@ -93,7 +121,13 @@ template <class T> GStringT<T>& GStringT<T>::Assign(const T* text, int n)
     const int need = n + 1;
     if (need <= inlineSize) {
         freeBlock();
-    } else if (isInline()) {
+        copyShort(reinterpret_cast<char*>(data), reinterpret_cast<const char*>(text),
+                  (size_t)n * sizeof(T));
+        data[n] = 0;
+        length = n;
+        return *this;
+    }
+    if (isInline()) {
         data = new T[need];
         capacity = need;
     } else if (capacity < need) {

@@ -25,6 +25,23 @@ TEST(GString, ShortStringsStayInlineLongerOnesGetAnExactBlock)
     EXPECT_EQ(s.getLength(), 3);
 }
 
+TEST(GString, AssignCopiesExactlyTheBytesGivenAtEveryLength)
+{
+    // Every length round the inline room, from texts at any alignment with more bytes after
+    // them, into strings that were empty, inline or on the heap before.
+    const std::string source = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int n = 0; n <= 24; ++n)
+        for (int shift = 0; shift < 8; ++shift)
+            for (const char* before : {"", "xyz", "a text longer than the inline room"}) {
+                GString s(before);
+                s.Assign(source.c_str() + shift, n);
+                const std::string expected = source.substr((size_t)shift, (size_t)n);
+                ASSERT_EQ(s.getLength(), n) << n << " at +" << shift;
+                EXPECT_EQ(std::string(s.getString()), expected) << n << " at +" << shift;
+                EXPECT_EQ(s.isInline(), n < GString::inlineSize);
+            }
+}
+
 TEST(GString, ConstructionFromNullAndLengths)
 {
     EXPECT_STREQ(GString(nullptr), "");
