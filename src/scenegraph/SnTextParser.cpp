@@ -502,7 +502,9 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
     return true;
 }
 
-GName SnTextParser::lookUpName(const char* text, int length)
+// Answered inline where a name is read: most names are found in the cache, and a call would
+// cost as much as the look-up.
+inline __attribute__((always_inline)) GName SnTextParser::lookUpName(const char* text, int length)
 {
     // Type, field and keyword names come back all the time: most are answered here, without the
     // table's keyed hash and lock. A file can only make this cache miss, never a probe grow.
@@ -512,10 +514,14 @@ GName SnTextParser::lookUpName(const char* text, int length)
                            at(length >> 1) * 0x1F ^ at(length - 1 - (length >> 2)) * 0x0D) *
         0x9E3779B1u;
     const SnNameEntry*& cached = nameCache[(slot >> 24) % nameCacheSize];
-    if (cached && cached->holds(text, length))
+    if (__builtin_expect(cached && cached->holds(text, length), 1))
         return GName(cached);
-    cached = SnNameEntry::insert(text, length, SnNameEntry::hashOf(text, length));
-    return GName(cached);
+    return GName(cached = internName(text, length));
+}
+
+const SnNameEntry* SnTextParser::internName(const char* text, int length)
+{
+    return SnNameEntry::insert(text, length, SnNameEntry::hashOf(text, length));
 }
 
 // Blanks, a name and its look-up in one pass over the text in place. Answers whether it settled

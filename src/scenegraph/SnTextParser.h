@@ -216,6 +216,7 @@ private:
     // The name of the length bytes at text: from the names this reader met last when it is one
     // of them (entries never change, so no lock is taken), else from the table.
     GName lookUpName(const char* text, int length);
+    __attribute__((noinline)) static const SnNameEntry* internName(const char* text, int length);
 
     GCharInputStream* input = nullptr;  // not owned; none for text in memory
     // The name nextNameIsNoneOf looked up, [aheadFrom, aheadTo) in place, for the read that takes
