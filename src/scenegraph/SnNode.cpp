@@ -543,12 +543,8 @@ std::vector<ChangedNode>& changedNodes()
 
 }  // namespace
 
-void SnNode::noteStructureChange(SnNode* owner)
+void SnNode::noteCountedStructureChange(SnNode* owner)
 {
-    // Nodes no count has reached yet (a file being read, on any thread) need no note: the
-    // change that puts them into a counted world is noted at the node that takes them.
-    if (!owner || !owner->walkTally.counted.load(std::memory_order_relaxed))
-        return;
     std::lock_guard<std::mutex> hold(changedNodesLock());
     changedNodes().push_back({owner, owner->browser});
 }

@@ -265,7 +265,14 @@ public:
     // A change to a node-valued field of owner, on any thread. When a count of the walks reached
     // owner the change is kept for the player owner belongs to, which takes its changes before it
     // counts again: a world's count holds while it has none.
-    static void noteStructureChange(SnNode* owner);
+    // Nodes no count has reached yet (a file being read, on any thread) need no note, and are
+    // answered inline: the change that puts them into a counted world is noted at the node that
+    // takes them.
+    static void noteStructureChange(SnNode* owner)
+    {
+        if (owner && owner->walkTally.counted.load(std::memory_order_relaxed))
+            noteCountedStructureChange(owner);
+    }
     // The nodes changed since the last call, of the player given (and of none); the pointers are
     // only compared, the nodes may be gone.
     static std::vector<const SnNode*> takeStructureChanges(const IBrowserContext* player);
@@ -277,6 +284,7 @@ private:
     friend class SnField;  // holds the count while its connections run
 
     void removeIncomingRoutes();
+    static void noteCountedStructureChange(SnNode* owner);
 
     SnNodeList owners;
     IBrowserContext* browser;
