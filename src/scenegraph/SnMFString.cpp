@@ -22,7 +22,12 @@ int SnMFString::readValuesInPlace(SnTextParser* parser, int index)
         const int n = parser->takeStringsInPlace(spans, chunk);
         if (n == 0)
             break;
-        makeRoomExpand(i + n, false, false);
+        // A first run shorter than a chunk is most often the whole list: it takes storage of its
+        // exact size at once.
+        if (i == 0 && n < chunk && getNum() == 0)
+            allocValues(n, false);
+        else
+            makeRoomExpand(i + n, false, false);
         for (int k = 0; k < n; k++)
             values[i + k].Assign(spans[k].text, spans[k].length);
         i += n;
