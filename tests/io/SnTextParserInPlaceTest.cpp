@@ -625,6 +625,24 @@ TEST(SnTextParserInPlace, StringListsReadAlikeOnEveryRoad)
     EXPECT_EQ(StringListRead("[ \"t1\" \"t2\" ] END", LexerInput::memory, 0, false),
               "1 n=2:<t1><t2> exact  E@2 N@2 D@2 ");
     EXPECT_EQ(StringListRead(many, LexerInput::view, 0, false).substr(0, 8), "1 n=40:<");
+
+    // Lists of every length round a run's chunk, with an escape (which ends a run) nowhere, first,
+    // in the middle or last: each value as written, the storage exactly the count.
+    for (int n = 1; n <= 34; ++n)
+        for (int escaped : {-1, 0, n / 2, n - 1}) {
+            std::string text = "[", expected = "1 n=" + std::to_string(n) + ":";
+            for (int i = 0; i < n; ++i) {
+                const std::string value = "v" + std::to_string(i);
+                text += i == escaped ? "\"" + value + "\\\"\" " : "\"" + value + "\" ";
+                expected += "<" + value + (i == escaped ? "\"" : "") + ">";
+            }
+            text += "] END";
+            for (LexerInput kind : {LexerInput::memory, LexerInput::stream}) {
+                SCOPED_TRACE(text);
+                EXPECT_EQ(StringListRead(text, kind, 4096, false).substr(0, expected.size() + 6),
+                          expected + " exact");
+            }
+        }
 }
 
 TEST(SnTextParserInPlace, DigitRunsOfEveryLengthReadAsTheGeneralConversion)
