@@ -472,6 +472,10 @@ bool SnNode::readRoutesOrProtos(SnTextParser* parser)
         // to take, rather than looked up here and put back.
         if (parser->nextNameIsNoneOf(words, 5))
             return true;
+        // Most often the list or the body ends after its last node: no statement stands there.
+        char c;
+        if (parser->peek(c) && !GName::isIdentStartChar(c, parser->vrml2))
+            return true;
         GName word;
         if (!parser->read(word, true))
             return parser->eof() ? parser->ok : true;
