@@ -73,6 +73,43 @@ TEST(SnNodeRead, ValuesAndKeywordLikeWords)
     EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
 }
 
+TEST(SnNodeRead, StatementsBetweenAndAfterTheNodesOfAList)
+{
+    // Whatever follows a node of a list (its end, a comma, a comment, a statement, the next
+    // node, the end of input), the list keeps its nodes and the routes between them are made.
+    const struct {
+        const char* text;
+        int top;       // nodes at the top level
+        int children;  // nodes in the first Group's children
+        int routes;    // routes from A's count_out
+    } cases[] = {
+        {"DEF A Pair {} DEF B Pair {} ROUTE A.count_out TO B.count", 2, -1, 1},
+        {"DEF A Pair {}\nROUTE A.count_out TO A.count\n# end", 1, -1, 1},
+        {"Group { children [ DEF A Pair {} ] }", 1, 1, 0},
+        {"Group { children [ DEF A Pair {}, Pair {} ] }", 1, 2, 0},
+        {"Group { children [ DEF A Pair {} # c\n] }", 1, 1, 0},
+        {"Group { children [ DEF A Pair {} ROUTE A.count_out TO A.count ] }", 1, 1, 1},
+        {"Group { children [ DEF A Pair {}\nROUTE A.count_out TO A.count, Pair {} ] }", 1, 2, 1},
+        {"Group { children DEF A Pair {} ROUTE A.count_out TO A.count }", 1, 1, 1},
+        {"Group { children [ DEF A Pair {} Pair {} ] } ROUTE A.count_out TO A.count", 1, 2, 1},
+        {"DEF A Pair {} Pair {}", 2, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RWorld w(c.text);
+        ASSERT_TRUE(w.ok) << w.reporter.all();
+        EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+        EXPECT_EQ(w.root.getNum(), c.top);
+        if (c.children >= 0) {
+            auto* group = static_cast<RGroup*>(w.top(0));
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->children.getNum(), c.children);
+        }
+        ASSERT_NE(w.def("A"), nullptr);
+        EXPECT_EQ(countRoutesFrom(w.def("A"), "count_out"), c.routes);
+    }
+}
+
 TEST(SnNodeRead, WordsStartingLikeISAfterAFieldAreValues)
 {
     // A value that starts with the letters IS starts with is read as the value, and IS itself
