@@ -24,6 +24,7 @@
 #include "render/GNode.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnKeyword.h"
 #include "scenegraph/SnNodePool.h"
 
 class GPathTraversal;
@@ -190,7 +191,12 @@ public:
     static bool readMeta(SnTextParser* parser);
     static bool readProfile(SnTextParser* parser);
     static bool readX3DHeader(SnTextParser* parser);
-    static bool isRouteOrProto(const GName& word);
+    // Every word that starts a field of a node body is asked first.
+    static bool isRouteOrProto(const GName& word)
+    {
+        return word == SnKeyword::proto || word == SnKeyword::externProto ||
+            word == SnKeyword::route;
+    }
     static bool readRouteOrProto(SnTextParser* parser, const GName& word);
     static bool readRoutesOrProtos(SnTextParser* parser);
     // A fresh scene that receives the DEF names of a text read into a field of owner, pushed on

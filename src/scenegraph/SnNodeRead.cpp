@@ -445,11 +445,6 @@ bool SnNode::readProfile(SnTextParser* parser)
     }
 }
 
-bool SnNode::isRouteOrProto(const GName& word)
-{
-    return word == SnKeyword::proto || word == SnKeyword::externProto || word == SnKeyword::route;
-}
-
 bool SnNode::readRouteOrProto(SnTextParser* parser, const GName& word)
 {
     if (word == SnKeyword::proto || word == SnKeyword::externProto)
