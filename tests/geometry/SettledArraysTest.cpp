@@ -120,9 +120,9 @@ TEST(SettledArrays, PiecesReadTheirArraysAsFilledThroughTheStoresMoves)
 // arrays and gives its block back; the block went as the piece's arrays read the new values.
 TEST(SettledArrays, ARefilledPieceGivesItsBlockBack)
 {
+    const size_t live = GSettledArrays::LiveBytes();
     Ref<GShell> s = DrawnGrid(12, 0);
     ASSERT_TRUE(s);
-    const size_t live = GSettledArrays::LiveBytes();
     s->RelocatePieceArrays();
     GShell& piece = PieceOf(*s);
     ASSERT_TRUE(piece.settledArrays);
