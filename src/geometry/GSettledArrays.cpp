@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -78,6 +80,11 @@ Region* mapRegion(Store& s, std::size_t bytes)
     void* p = MapAligned(bytes, GSettledArrays::regionBytes);
     if (!p)
         throw std::bad_alloc();
+#if defined(MADV_POPULATE_WRITE)
+    // Blocks are carved in order and written at once: the pages are all taken in one call
+    // rather than in a fault each.
+    madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
     Region* r = static_cast<Region*>(p);
     *r = Region {bytes, kHeadBytes, 0, false};
     poison(reinterpret_cast<char*>(r) + kHeadBytes, bytes - kHeadBytes);
