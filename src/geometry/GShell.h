@@ -575,9 +575,11 @@ protected:
     // freshCut: the cut just sized the pieces' arrays, in their blocks where they settle.
     int FillPieces(bool normalsMadeNow, bool freshCut);
     // A new piece of n vertices takes one block for its positions, normals (floats or packed),
-    // colours and foreseen index list, its arrays sized there for the fill to write; false
-    // where the piece keeps arrays of its own (a dynamic shell's, or one too large).
-    bool SettleNewPiece(GShell& piece, int n, bool floatNormals, bool packedNormals, bool colours);
+    // colours and the 16-bit list of the triangleIndices its faces' fans take, its arrays sized
+    // there for the fill to write; false where the piece keeps arrays of its own (a dynamic
+    // shell's, or one too large).
+    bool SettleNewPiece(GShell& piece, int n, int triangleIndices, bool floatNormals,
+                        bool packedNormals, bool colours);
     // Whether the block holds every drawing array the piece has, its index list in the room kept.
     bool SettledAsDrawn() const;
     // One piece's vertices, each as GetVertexX reads its source vertex and SetVertexX writes it,

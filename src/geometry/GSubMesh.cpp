@@ -34,11 +34,14 @@ struct PieceBuilder {
     GFaceList faces;
     IntArray map;
     int inOrder = -1;
+    int64_t triangleIndices = 0;  // of the fans the first draw lists
 
     int Vertices() const { return inOrder >= 0 ? inOrder : map.getLength(); }
 
     void AddRun(int count, int const* index, int size)
     {
+        if (count >= 0 && size >= 3)
+            triangleIndices += 3 * (size - 2);
         faces.Append(count);
         for (int k = 0; k < size; ++k) {
             int source = index[k];
@@ -105,11 +108,15 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
     int lastRunFace = -1;
     bool inOrder = true;
     int64_t widest = 0;
+    int64_t triangleIndices = 0;
     source.ForEachRun([&](FaceRun const& run) {
         inOrder = inOrder && !run.truncated;
         widest = std::max<int64_t>(widest, run.count);
-        if (!run.IsHole())
+        if (!run.IsHole()) {
             lastRunFace = run.face;
+            if (run.size >= 3)
+                triangleIndices += 3 * (run.size - 2);
+        }
         for (int k = 0; k < run.size && inOrder; ++k) {
             const int i = run.index[k];
             if (i == used)
@@ -176,7 +183,9 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         const bool packs = vn.getLength() && PacksPieceNormals();
         if (packs)
             s.flags |= NormalsPackedFlag;
-        if (!SettleNewPiece(s, n, vn.getLength() && !packs, packs, vc.getLength() > 0)) {
+        const int indices =
+            current->triangleIndices <= INT32_MAX / 2 ? int(current->triangleIndices) : 0;
+        if (!SettleNewPiece(s, n, indices, vn.getLength() && !packs, packs, vc.getLength() > 0)) {
             s.v.Resize(n);
             if (packs)
                 s.drawNormals.Resize(n);
@@ -217,6 +226,7 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         newPiece();
         current->faces = source;
         current->inOrder = used;
+        current->triangleIndices = triangleIndices;
         lastFace = lastRunFace;
         closePiece();
         return;
@@ -427,21 +437,6 @@ size_t rounded(size_t bytes)
     return (bytes + GSettledArrays::align - 1) & ~size_t(GSettledArrays::align - 1);
 }
 
-// The 16-bit triangle indices FillShortTriangles makes of the faces.
-int shortTriangleIndices(GFaceList const& faces)
-{
-    int const* f = faces.getData();
-    const int n = faces.getLength();
-    int64_t count = 0;
-    for (int p = 0; p < n;) {
-        const int c = f[p];
-        const int size = int(std::min<int64_t>(c < 0 ? -int64_t(c) : c, int64_t(n) - p - 1));
-        if (c >= 0 && size >= 3)
-            count += 3 * (size - 2);
-        p += size + 1;
-    }
-    return count <= INT32_MAX / 2 ? int(count) : 0;
-}
 }  // namespace
 
 bool GShell::HoldsSettled(void const* p) const
@@ -455,14 +450,15 @@ void GShell::MakeWritable(Array<Point3<float>>& a) const
         a.Resize(a.getLength(), false, true);
 }
 
-bool GShell::SettleNewPiece(GShell& s, int n, bool floatNormals, bool packedNormals, bool colours)
+bool GShell::SettleNewPiece(GShell& s, int n, int triangleIndices, bool floatNormals,
+                            bool packedNormals, bool colours)
 {
     // A dynamic shell's pieces are refilled at run time, in arrays of their own.
     if (IsDynamic() || n <= 0 || n > kMostSettledVertices || s.settledArrays)
         return false;
     // The triangle list the first draw makes takes the block's start: no list on the heap to
     // copy in after it.
-    const int indices = n <= 65536 && !s.HasOpenRuns() ? shortTriangleIndices(s.HeldFaces()) : 0;
+    const int indices = n <= 65536 && !s.HasOpenRuns() ? triangleIndices : 0;
     const size_t point = rounded(sizeof(Point3<float>) * size_t(n));
     const size_t indexBytes = rounded(sizeof(uint16_t) * size_t(indices));
     const size_t total = indexBytes + point * (1 + floatNormals + colours) +
