@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -110,6 +111,20 @@ void unmapRegion(Store& s, Region* r)
     --s.regions;
 }
 
+// Gives back the whole pages past the carved part of a region that takes no more blocks.
+void releaseTail(Region* r)
+{
+#if defined(MADV_POPULATE_WRITE)
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    char* base = reinterpret_cast<char*>(r);
+    char* from = base + roundUp(r->used, page);
+    if (from < base + r->mapped)
+        madvise(from, std::size_t(base + r->mapped - from), MADV_DONTNEED);
+#else
+    (void)r;
+#endif
+}
+
 // A block carved from the newest region, or from a new one; the store is locked.
 BlockHead* carve(Store& s, GShell* owner, std::size_t span)
 {
@@ -124,6 +139,9 @@ BlockHead* carve(Store& s, GShell* owner, std::size_t span)
     }
     Region* r = s.newest;
     if (!r || r->mapped - r->used < span) {
+        // The tail no block will take goes back: its pages were only taken ahead.
+        if (r)
+            releaseTail(r);
         // The region left behind is emptied once its blocks are mostly freed.
         if (r && r->live * 2 < r->used && !r->sparse) {
             r->sparse = true;
