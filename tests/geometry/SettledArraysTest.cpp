@@ -1,6 +1,7 @@
-// Pieces once drawn hold their drawing arrays in blocks of the settled store: the arrays read as
-// they were filled through every move of the store, a refill gives them storage of their own,
-// and the store gives its regions back as the shells go.
+// Pieces hold their drawing arrays in blocks of the settled store, made by their cut and fitted
+// to what their first draw makes: the arrays read as they were filled through every move of the
+// store, a refill gives them storage of their own, and the store gives its regions back as the
+// shells go.
 
 #include "base/Ref.h"
 #include "geometry/GSettledArrays.h"
