@@ -44,6 +44,17 @@ uint16_t* GIndexList::AssignShort(int n)
     return static_cast<uint16_t*>(Room(n, false));
 }
 
+uint16_t* GIndexList::AssignShortAt(void* block, int n)
+{
+    Clear();
+    if (n <= 0 || !block)
+        return nullptr;
+    data = block;
+    count = capacity = n;
+    borrowed = true;
+    return static_cast<uint16_t*>(data);
+}
+
 void GIndexList::Relocate()
 {
     if (count == 0)

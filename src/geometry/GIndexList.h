@@ -22,6 +22,8 @@ public:
     // Makes the list count 16-bit indices and answers their storage, for the caller to fill
     // (every index must fit 16 bits); exactly sized when the list had no more room before.
     uint16_t* AssignShort(int count);
+    // As AssignShort, in room for count 16-bit indices at block, which the caller owns.
+    uint16_t* AssignShortAt(void* block, int count);
     // Empties the list and gives its storage back.
     void Clear();
     // Moves the indices into fresh storage of their exact size, of the list's own.

@@ -10,6 +10,9 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -78,6 +81,11 @@ Region* mapRegion(Store& s, std::size_t bytes)
     void* p = MapAligned(bytes, GSettledArrays::regionBytes);
     if (!p)
         throw std::bad_alloc();
+#if defined(MADV_POPULATE_WRITE)
+    // Blocks are carved in order and written at once: the pages are all taken in one call
+    // rather than in a fault each.
+    madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
     Region* r = static_cast<Region*>(p);
     *r = Region {bytes, kHeadBytes, 0, false};
     poison(reinterpret_cast<char*>(r) + kHeadBytes, bytes - kHeadBytes);
@@ -103,6 +111,20 @@ void unmapRegion(Store& s, Region* r)
     --s.regions;
 }
 
+// Gives back the whole pages past the carved part of a region that takes no more blocks.
+void releaseTail(Region* r)
+{
+#if defined(MADV_POPULATE_WRITE)
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    char* base = reinterpret_cast<char*>(r);
+    char* from = base + roundUp(r->used, page);
+    if (from < base + r->mapped)
+        madvise(from, std::size_t(base + r->mapped - from), MADV_DONTNEED);
+#else
+    (void)r;
+#endif
+}
+
 // A block carved from the newest region, or from a new one; the store is locked.
 BlockHead* carve(Store& s, GShell* owner, std::size_t span)
 {
@@ -117,6 +139,9 @@ BlockHead* carve(Store& s, GShell* owner, std::size_t span)
     }
     Region* r = s.newest;
     if (!r || r->mapped - r->used < span) {
+        // The tail no block will take goes back: its pages were only taken ahead.
+        if (r)
+            releaseTail(r);
         // The region left behind is emptied once its blocks are mostly freed.
         if (r && r->live * 2 < r->used && !r->sparse) {
             r->sparse = true;

@@ -8,7 +8,9 @@
 // scratch, which would then take fresh memory. A region whose blocks are all freed is unmapped;
 // one left less than half live is emptied by the next Take, which moves its live blocks into the
 // newest region (each owner's arrays follow through GShell::MoveSettledArrays), so that freed
-// blocks never hold more than about as much again as the live ones and a region. Blocks are
+// blocks never hold more than about as much again as the live ones and a region. A region's
+// pages are taken when it is mapped, in one call rather than a fault each, since blocks are
+// written as they are carved; the tail of a region passed over goes back. Blocks are
 // taken, moved and freed on the thread that draws and frees the shells. Under AddressSanitizer
 // a block's overrun and its use once freed are caught as in the general allocator's blocks.
 

@@ -370,18 +370,24 @@ public:
     void UnpackDrawingNormals();
     // Pieces whose normals a reader took back as floats hold them packed again.
     void RepackPieceNormals();
-    // Once the pieces of a new cut are first drawn: their drawing arrays move to fresh storage,
-    // each piece's positions, normals, colours and index list into one block of GSettledArrays
-    // that its arrays borrow (those of a dynamic shell, refilled later, or of a piece of
-    // millions of vertices, each into a block of its own). They were made among the build's
-    // scratch, all of it freed by then: moved they leave its room whole for the next shell's
-    // build, and held apart from the heap they cut no gaps into it.
+    // Once the pieces of a new cut are first drawn, each piece's positions, normals, colours and
+    // index list lie in one block of GSettledArrays that its arrays borrow, held apart from the
+    // heap where the build's scratch comes and goes. The cut made the block and the fill wrote
+    // into it, leaving room for the triangle list the first draw makes: only arrays that draw
+    // took elsewhere move in now, the piece's block remade at its new size. Those of a dynamic
+    // shell, refilled later, or of a piece of millions of vertices, move each into a block of
+    // its own.
     void RelocatePieceArrays();
     // The store moved this shell's block from `from` to `to` (bytes long): arrays borrowing it
     // follow.
     void MoveSettledArrays(char const* from, char* to, size_t bytes);
     // The arrays that borrow the block take storage of their own, and the block goes.
     void UnsettleArrays();
+    // Whether p lies in the shell's block of GSettledArrays.
+    bool HoldsSettled(void const* p) const;
+    // Writes stay out of a lender's memory, a borrowed array taking a copy first, but go
+    // straight into the shell's own block.
+    void MakeWritable(Array<Point3<float>>& a) const;
     // The float normals the source gives piece vertex by vertex; false for no such piece.
     bool SourceNormalsOf(GShell const& piece, PointArray& out);
     // How many times vertex normals were computed (any shell, any thread): work to count.
@@ -462,6 +468,9 @@ public:
     GShell* cutFrom = nullptr;
     // A piece's block of GSettledArrays that its drawing arrays borrow, or null.
     char* settledArrays = nullptr;
+    // The 16-bit indices the block's start keeps room for: the triangle list the piece's cut
+    // foresaw its first draw making.
+    int32_t indexRoom = 0;
     // When Triangulate fanned costly faces because the budget they share had run out: the work
     // its costly faces would take from a budget that has room for them all (else 0). The
     // geometry the shell was built for builds it again when a later budget has that much.
@@ -563,7 +572,16 @@ protected:
     // A face list this shell dropped (not a piece) made again from its index list.
     void RestoreOwnFaceList();
     // Fills the pieces from this shell's vertex data; normalsMadeNow as ReleaseVertexNormals.
-    int FillPieces(bool normalsMadeNow);
+    // freshCut: the cut just sized the pieces' arrays, in their blocks where they settle.
+    int FillPieces(bool normalsMadeNow, bool freshCut);
+    // A new piece of n vertices takes one block for its positions, normals (floats or packed),
+    // colours and the 16-bit list of the triangleIndices its faces' fans take, its arrays sized
+    // there for the fill to write; false where the piece keeps arrays of its own (a dynamic
+    // shell's, or one too large).
+    bool SettleNewPiece(GShell& piece, int n, int triangleIndices, bool floatNormals,
+                        bool packedNormals, bool colours);
+    // Whether the block holds every drawing array the piece has, its index list in the room kept.
+    bool SettledAsDrawn() const;
     // One piece's vertices, each as GetVertexX reads its source vertex and SetVertexX writes it,
     // the first `packed` normals also into the piece's drawing values.
     virtual void FillPieceVertices(GSubMesh& piece, int packed);

@@ -721,7 +721,10 @@ bool GShell::FillShortTriangles(uint32_t vertices)
     };
     int count = 0;
     walk([&count](int const*, int size) { count += 3 * (size - 2); });
-    uint16_t* out = indexList.AssignShort(count);
+    // A piece's block keeps room for the list its cut foresaw.
+    uint16_t* out = settledArrays && indexRoom == count
+        ? indexList.AssignShortAt(settledArrays, count)
+        : indexList.AssignShort(count);
     uint32_t largest = 0;
     walk([&out, &largest](int const* run, int size) {
         const uint32_t a = uint32_t(run[0]);

@@ -420,12 +420,12 @@ int GShell::SetVertexX(int i, GVertexX const& vertex)
     Array<Point3<float>>* arrays[3] = {&v, &vn, &vc};
     for (int s = 0; s < 3; ++s)
         if (i < arrays[s]->getLength()) {
-            MakePrivate(*arrays[s]);
+            MakeWritable(*arrays[s]);
             (*arrays[s])[i] = vertex.slot[s];
         }
     for (int u = 0; u < numTexUnits && u < GShellMaxTexUnits; ++u)
         if (i < vp[u].getLength()) {
-            MakePrivate(vp[u]);
+            MakeWritable(vp[u]);
             vp[u][i] = vertex.slot[GVertexX::FirstTexSlot + u];
         }
     edit_flags |= EditV | EditVertexAttributes;

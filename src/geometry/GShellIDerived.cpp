@@ -262,15 +262,15 @@ void GShellI::FillPieceVertices(GSubMesh& piece, int packed)
     // The piece's arrays as SetVertexX writes them: those longer than the vertex, made private
     // (a unit past the first reached for writing, as it reaches it).
     Array<P3>* columns[GShellMaxTexUnits] = {};
-    MakePrivate(s.v);
+    s.MakeWritable(s.v);
     if (s.vn.getLength())
-        MakePrivate(s.vn);
+        s.MakeWritable(s.vn);
     if (s.vc.getLength())
-        MakePrivate(s.vc);
+        s.MakeWritable(s.vc);
     for (int u = 0; u < pieceUnits; ++u) {
         Array<P3>& coords = s.vp[u];
         if (coords.getLength())
-            MakePrivate(coords);
+            s.MakeWritable(coords);
         columns[u] = &coords;
     }
     // Column by column, each pass writing one array; a piece that is the shell's first n tuples

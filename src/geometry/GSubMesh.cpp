@@ -34,11 +34,14 @@ struct PieceBuilder {
     GFaceList faces;
     IntArray map;
     int inOrder = -1;
+    int64_t triangleIndices = 0;  // of the fans the first draw lists
 
     int Vertices() const { return inOrder >= 0 ? inOrder : map.getLength(); }
 
     void AddRun(int count, int const* index, int size)
     {
+        if (count >= 0 && size >= 3)
+            triangleIndices += 3 * (size - 2);
         faces.Append(count);
         for (int k = 0; k < size; ++k) {
             int source = index[k];
@@ -68,7 +71,7 @@ int GShell::CreateSubMeshes(int maxVertices)
     // are filled.
     const bool normalsMadeNow = NextReadMakesNormals();
     CutIntoPieces(maxVertices, false);
-    FillPieces(normalsMadeNow);
+    FillPieces(normalsMadeNow, true);
     piecesRelocated = false;
     // The pieces now hold the current lists: a rebuild pending from the edits that made them
     // would only cut them again. The shell's own index list is not drawn while pieces exist.
@@ -105,11 +108,15 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
     int lastRunFace = -1;
     bool inOrder = true;
     int64_t widest = 0;
+    int64_t triangleIndices = 0;
     source.ForEachRun([&](FaceRun const& run) {
         inOrder = inOrder && !run.truncated;
         widest = std::max<int64_t>(widest, run.count);
-        if (!run.IsHole())
+        if (!run.IsHole()) {
             lastRunFace = run.face;
+            if (run.size >= 3)
+                triangleIndices += 3 * (run.size - 2);
+        }
         for (int k = 0; k < run.size && inOrder; ++k) {
             const int i = run.index[k];
             if (i == used)
@@ -163,25 +170,6 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         s.flags |= flags & NoVertexNormalsFlag;
         if (PiecesTakeVertexNormals())
             GetVN();
-        // Room only: FillPieces writes every vertex of every array sized here.
-        s.v.Resize(n);
-        if (vn.getLength()) {
-            if (PacksPieceNormals()) {
-                s.drawNormals.Resize(n);
-                s.flags |= NormalsPackedFlag;
-            } else {
-                s.vn.Resize(n);
-            }
-        }
-        if (vc.getLength())
-            s.vc.Resize(n);
-        if (s.numTexUnits != numTexUnits) {
-            s.numTexUnits = numTexUnits;
-            s.edit_flags |= EditLength;
-        }
-        for (int u = 0; u < numTexUnits && u < GShellMaxTexUnits; ++u)
-            if (vp[u].getLength())
-                s.vp[u].Resize(n);
         // The built list becomes the piece's, at its exact size, as SetFaceList would copy it.
         s.flags &= ~FaceListReleasedFlag;
         GFaceList& faces = s.FacesToChange();
@@ -191,6 +179,28 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         // Every corner the cut wrote names one of the piece's n vertices (the whole shell's own
         // list, checked when it was set, names only its first n): nothing to check again.
         s.FacesChanged();
+        // Room only: FillPieces writes every vertex of every array sized here.
+        const bool packs = vn.getLength() && PacksPieceNormals();
+        if (packs)
+            s.flags |= NormalsPackedFlag;
+        const int indices =
+            current->triangleIndices <= INT32_MAX / 2 ? int(current->triangleIndices) : 0;
+        if (!SettleNewPiece(s, n, indices, vn.getLength() && !packs, packs, vc.getLength() > 0)) {
+            s.v.Resize(n);
+            if (packs)
+                s.drawNormals.Resize(n);
+            else if (vn.getLength())
+                s.vn.Resize(n);
+            if (vc.getLength())
+                s.vc.Resize(n);
+        }
+        if (s.numTexUnits != numTexUnits) {
+            s.numTexUnits = numTexUnits;
+            s.edit_flags |= EditLength;
+        }
+        for (int u = 0; u < numTexUnits && u < GShellMaxTexUnits; ++u)
+            if (vp[u].getLength())
+                s.vp[u].Resize(n);
         if (fc.getLength() && piece.lastFace >= piece.firstFace)
             s.fc.Resize(piece.lastFace - piece.firstFace + 1, true);
         current.reset();
@@ -216,6 +226,7 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         newPiece();
         current->faces = source;
         current->inOrder = used;
+        current->triangleIndices = triangleIndices;
         lastFace = lastRunFace;
         closePiece();
         return;
@@ -280,17 +291,20 @@ bool GShell::NextReadMakesNormals() const
 
 int GShell::UpdateSubMeshVertices(int)
 {
-    return FillPieces(NextReadMakesNormals());
+    return FillPieces(NextReadMakesNormals(), false);
 }
 
-int GShell::FillPieces(bool normalsMadeNow)
+int GShell::FillPieces(bool normalsMadeNow, bool freshCut)
 {
     if (PiecesTakeVertexNormals())
         GetVN();
     const bool pack = PacksPieceNormals() && vn.getLength();
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell& s = *piece->shell;
-        s.UnsettleArrays();
+        // A fresh cut sized the arrays in the block they are written into; a refill may change
+        // their form.
+        if (!freshCut)
+            s.UnsettleArrays();
         s.HoldNormalsPacked(pack);
         FillPieceVertices(*piece, s.drawNormals.getLength());
         s.edit_flags |= EditV;
@@ -417,7 +431,70 @@ namespace {
 // A block's span is counted in 32 bits: pieces past this many vertices (a "maxverts" option far
 // beyond its default) move their arrays one by one.
 constexpr int kMostSettledVertices = 1 << 24;
+
+size_t rounded(size_t bytes)
+{
+    return (bytes + GSettledArrays::align - 1) & ~size_t(GSettledArrays::align - 1);
+}
+
 }  // namespace
+
+bool GShell::HoldsSettled(void const* p) const
+{
+    return settledArrays && GSettledArrays::Holds(settledArrays, p);
+}
+
+void GShell::MakeWritable(Array<Point3<float>>& a) const
+{
+    if (a.isBorrowed() && !HoldsSettled(a.getData()))
+        a.Resize(a.getLength(), false, true);
+}
+
+bool GShell::SettleNewPiece(GShell& s, int n, int triangleIndices, bool floatNormals,
+                            bool packedNormals, bool colours)
+{
+    // A dynamic shell's pieces are refilled at run time, in arrays of their own.
+    if (IsDynamic() || n <= 0 || n > kMostSettledVertices || s.settledArrays)
+        return false;
+    // The triangle list the first draw makes takes the block's start: no list on the heap to
+    // copy in after it.
+    const int indices = n <= 65536 && !s.HasOpenRuns() ? triangleIndices : 0;
+    const size_t point = rounded(sizeof(Point3<float>) * size_t(n));
+    const size_t indexBytes = rounded(sizeof(uint16_t) * size_t(indices));
+    const size_t total = indexBytes + point * (1 + floatNormals + colours) +
+        (packedNormals ? rounded(sizeof(PackedNormal) * size_t(n)) : 0);
+    char* at = s.settledArrays = GSettledArrays::Take(&s, total);
+    s.indexRoom = indices;
+    at += indexBytes;
+    auto place = [&](PointArray& a) {
+        a.Borrow(reinterpret_cast<Point3<float>*>(at), n, true);
+        at += point;
+    };
+    place(s.v);
+    if (floatNormals)
+        place(s.vn);
+    if (colours)
+        place(s.vc);
+    if (packedNormals)
+        s.drawNormals.Borrow(reinterpret_cast<PackedNormal*>(at), n);
+    return true;
+}
+
+bool GShell::SettledAsDrawn() const
+{
+    if (!settledArrays)
+        return false;
+    // Every drawing array lies in the block, and the room kept for the index list holds it.
+    for (PointArray const* a : {&v, &vn, &vc})
+        if (a->getLength() && !HoldsSettled(a->getData()))
+            return false;
+    if (drawNormals.getLength() && !HoldsSettled(drawNormals.getData()))
+        return false;
+    if (indexList.getCount() == 0)
+        return indexRoom == 0;
+    return indexList.isBorrowed() && indexList.getData() == settledArrays && indexList.isShort() &&
+        indexList.getCount() == indexRoom;
+}
 
 void GShell::RelocatePieceArrays()
 {
@@ -426,30 +503,47 @@ void GShell::RelocatePieceArrays()
     piecesRelocated = true;
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell* s = piece->shell.get();
-        if (!s || s->settledArrays)
+        if (!s || s->SettledAsDrawn())
             continue;
         PointArray* arrays[] = {&s->v, &s->vn, &s->vc};
         if (IsDynamic() || s->v.getLength() > kMostSettledVertices) {
+            s->UnsettleArrays();
             for (PointArray* a : arrays)
                 a->Relocate();
             s->drawNormals.Relocate();
             s->indexList.Relocate();
             continue;
         }
-        auto rounded = [](size_t bytes) {
-            return (bytes + GSettledArrays::align - 1) & ~size_t(GSettledArrays::align - 1);
+        // Arrays are moved from the heap, or from a block whose room no longer fits them (an
+        // index list drawn otherwise than the cut foresaw).
+        auto moves = [s](void const* data, bool borrowed) {
+            return data && (!borrowed || s->HoldsSettled(data));
         };
-        auto arrayBytes = [](PointArray const& a) {
-            return a.isBorrowed() ? 0 : sizeof(Point3<float>) * size_t(a.getLength());
+        auto arrayBytes = [&](PointArray const& a) {
+            return moves(a.getData(), a.isBorrowed())
+                ? sizeof(Point3<float>) * size_t(a.getLength())
+                : 0;
         };
         const size_t normalBytes = sizeof(PackedNormal) * size_t(s->drawNormals.getLength());
-        const size_t indexBytes = s->indexList.isBorrowed() ? 0 : s->indexList.ByteCount();
-        size_t total = rounded(normalBytes) + indexBytes;
+        const size_t indexBytes =
+            moves(s->indexList.getData(), s->indexList.isBorrowed()) ? s->indexList.ByteCount() : 0;
+        size_t total = rounded(indexBytes) + rounded(normalBytes);
         for (PointArray* a : arrays)
             total += rounded(arrayBytes(*a));
-        if (total == 0)
+        if (total == 0) {
+            s->UnsettleArrays();
             continue;
-        char* at = s->settledArrays = GSettledArrays::Take(s, total);
+        }
+        char* block = GSettledArrays::Take(s, total);
+        // Taking may have moved the old block (and the arrays in it) elsewhere.
+        char* old = s->settledArrays;
+        char* at = block;
+        if (indexBytes) {
+            std::memcpy(at, s->indexList.getData(), indexBytes);
+            s->indexList.Borrow(at);
+            at += rounded(indexBytes);
+        }
+        s->indexRoom = indexBytes && s->indexList.isShort() ? s->indexList.getCount() : 0;
         for (PointArray* a : arrays)
             if (const size_t bytes = arrayBytes(*a)) {
                 std::memcpy(at, a->getData(), bytes);
@@ -459,12 +553,9 @@ void GShell::RelocatePieceArrays()
         if (normalBytes) {
             std::memcpy(at, s->drawNormals.getData(), normalBytes);
             s->drawNormals.Borrow(reinterpret_cast<PackedNormal*>(at));
-            at += rounded(normalBytes);
         }
-        if (indexBytes) {
-            std::memcpy(at, s->indexList.getData(), indexBytes);
-            s->indexList.Borrow(at);
-        }
+        s->settledArrays = block;
+        GSettledArrays::Give(old);
     }
 }
 
@@ -498,6 +589,7 @@ void GShell::UnsettleArrays()
         indexList.Relocate();
     GSettledArrays::Give(settledArrays);
     settledArrays = nullptr;
+    indexRoom = 0;
 }
 
 void GShell::RepackPieceNormals()

@@ -43,6 +43,8 @@ public:
     void Relocate() { values.Relocate(); }
     // Shows the same values at block, where the caller copied them (as Array::Borrow).
     void Borrow(PackedNormal* block) { values.Borrow(block, values.getLength(), true); }
+    // Shows n values at block, left to Set.
+    void Borrow(PackedNormal* block, int n) { values.Borrow(block, n, true); }
 
     // One component clamped to -1..1 and rounded half away from zero, as lround does, without
     // the library call: the scaled value is at most 32767 in size, so the truncated whole part

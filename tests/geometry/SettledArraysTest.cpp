@@ -1,6 +1,7 @@
-// Pieces once drawn hold their drawing arrays in blocks of the settled store: the arrays read as
-// they were filled through every move of the store, a refill gives them storage of their own,
-// and the store gives its regions back as the shells go.
+// Pieces hold their drawing arrays in blocks of the settled store, made by their cut and fitted
+// to what their first draw makes: the arrays read as they were filled through every move of the
+// store, a refill gives them storage of their own, and the store gives its regions back as the
+// shells go.
 
 #include "base/Ref.h"
 #include "geometry/GSettledArrays.h"
@@ -120,9 +121,9 @@ TEST(SettledArrays, PiecesReadTheirArraysAsFilledThroughTheStoresMoves)
 // arrays and gives its block back; the block went as the piece's arrays read the new values.
 TEST(SettledArrays, ARefilledPieceGivesItsBlockBack)
 {
+    const size_t live = GSettledArrays::LiveBytes();
     Ref<GShell> s = DrawnGrid(12, 0);
     ASSERT_TRUE(s);
-    const size_t live = GSettledArrays::LiveBytes();
     s->RelocatePieceArrays();
     GShell& piece = PieceOf(*s);
     ASSERT_TRUE(piece.settledArrays);
@@ -142,4 +143,55 @@ TEST(SettledArrays, ARefilledPieceGivesItsBlockBack)
         found += std::memcmp(&piece.v[i], &moved[5], sizeof(P3)) == 0;
     EXPECT_EQ(1, found);
     ASSERT_GT(piece.indexList.getCount(), 0);
+}
+
+// A piece's block is made by its cut, with room for the triangle list its first draw makes: a
+// draw that lists them settles nothing more, one that draws without the list leaves the piece
+// a block of its arrays' own size.
+TEST(SettledArrays, TheCutsBlockFitsWhatTheFirstDrawMakes)
+{
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "drawn without the list");
+        const size_t live = GSettledArrays::LiveBytes();
+        std::vector<P3> points;
+        std::vector<int> faces;
+        const int n = 12;
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                points.push_back(P3(float(c), float(r), 0.1f * float((r + c) % 3)));
+        for (int r = 0; r + 1 < n; ++r)
+            for (int c = 0; c + 1 < n; ++c)
+                faces.insert(faces.end(),
+                             {4, r * n + c, r * n + c + 1, r * n + c + n + 1, r * n + c + n});
+        Ref<GShell> s(new GShell(n * n, points.data(), int(faces.size()), faces.data()));
+        s->Update();
+        ASSERT_EQ(1, s->CreateSubMeshes(100000));
+        GShell& piece = PieceOf(*s);
+        ASSERT_TRUE(piece.settledArrays);
+        EXPECT_TRUE(piece.HoldsSettled(piece.v.getData()));
+        EXPECT_TRUE(piece.HoldsSettled(piece.drawNormals.getData()));
+        const size_t cut = GSettledArrays::LiveBytes();
+        EXPECT_GT(cut, live + sizeof(uint16_t) * 6 * (n - 1) * (n - 1));  // the list's room too
+        if (listed)
+            piece.CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
+        const std::vector<uint8_t> drawn = Drawn(piece);
+        P3 const* positions = piece.v.getData();
+        s->RelocatePieceArrays();
+        EXPECT_EQ(drawn, Drawn(piece));
+        EXPECT_TRUE(piece.HoldsSettled(piece.v.getData()));
+        if (listed) {
+            EXPECT_EQ(positions, piece.v.getData());
+            EXPECT_EQ(cut, GSettledArrays::LiveBytes());
+            EXPECT_TRUE(piece.HoldsSettled(piece.indexList.getData()));
+            EXPECT_EQ(6 * (n - 1) * (n - 1), piece.indexList.getCount());
+        } else {
+            // The list's room, as the block rounds it, given back.
+            const size_t room =
+                (sizeof(uint16_t) * 6 * (n - 1) * (n - 1) + GSettledArrays::align - 1) /
+                GSettledArrays::align * GSettledArrays::align;
+            EXPECT_EQ(cut - room, GSettledArrays::LiveBytes());
+        }
+        s = Ref<GShell>();
+        EXPECT_EQ(live, GSettledArrays::LiveBytes());
+    }
 }

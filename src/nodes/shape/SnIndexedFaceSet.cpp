@@ -506,12 +506,14 @@ bool SnIndexedFaceSet::walkTuplesByGroup(Build& b, Array<GVertexI>& tuples, GFac
     std::unique_ptr<int32_t[]> tupleAt(new int32_t[size_t(entries)]);
     const bool asListed =
         walkOver(coordIndex, b.nCoord, b.reporter, true).run(faces, [&](int32_t v, int p, int) {
-            const int32_t group = groups[p];
-            maxGroup = std::max(maxGroup, group);
-            maxPosition = std::max(maxPosition, v);
             const int32_t first = firsts[p];
             int32_t tuple;
             if (first == p) {
+                // A later corner of the tuple has its position and group: the maxima are the
+                // first corners'.
+                const int32_t group = groups[p];
+                maxGroup = std::max(maxGroup, group);
+                maxPosition = std::max(maxPosition, v);
                 tuple = count;
                 made[count++] = GVertexI {v, group, v, v};
             } else {
