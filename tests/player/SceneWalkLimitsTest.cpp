@@ -1016,9 +1016,10 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
     }
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
 
-    // A point set of two points used 1,000 times, grown to 50,000 points by a script.
+    // A point set of two points used 1,000 times, grown to 50,000 points by a script: two
+    // hundred times the bound, which keeps what a frame draws of it small.
     log.warnings.clear();
-    player->world.walkVisitBound = GTraversal::kWalkVisits;
+    ASSERT_EQ(player->world.walkVisitBound, kBound);
     std::string points = "Switch { whichChoice -1 choice DEF P Shape { appearance Appearance { "
                          "material Material { emissiveColor 1 1 1 } } geometry PointSet { coord "
                          "DEF C Coordinate { point [ 0 0 0, 0.01 0 0 ] } } } }\n";
@@ -1038,11 +1039,11 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
     auto* grown = dynamic_cast<SnMField*>(coordinate->getField("point"));
     ASSERT_NE(nullptr, grown);
     ASSERT_EQ(grown->getNum(), 50000);
-    EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits);
+    EXPECT_GT(player->world.walkVisits, kBound * 100);
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
     CountingWalk frame;
     player->Traverse(frame);
-    EXPECT_LE(frame.visits, GTraversal::kWalkVisits / GWalkCountTraversal::kShapeWeight * 5);
+    EXPECT_LE(frame.visits, kBound / GWalkCountTraversal::kShapeWeight * 5);
     Run(0.2);
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
 }
