@@ -286,12 +286,12 @@ TEST_F(FrameCostBounds, AFrameOfShapesTheDriverDrawsSlowlyEndsNearItsLimit)
     player->frame.clock = &DriverClock;
     player->frame.walkClock = &DriverWalkClock;
     driven = player;
-    for (double perCheck : {0.02, 0.1, 0.5}) {
+    for (double perCheck : {0.04, 0.1, 0.5}) {
         log.warnings.clear();
         driverPace = perCheck / double(GglRenderTraversal::kSentPerCheck);
         driverNow = 0;
         afterWait = false;
-        Show(Fan(16).c_str());
+        Show(Fan(15).c_str());
         ASSERT_FALSE(HasFatalFailure());
         const int64_t first = player->frame.shapesDrawn;
         // The fan's boxes drawn, without the board and the bare Shape after it.
