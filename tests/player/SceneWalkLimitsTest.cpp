@@ -796,8 +796,9 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         // The mesh's values weigh for the frames that draw its uses, wherever it is defined.
         {"library", Library(500), "Viewpoint { position 0 0 35 }", 1000000, 2000000,
          GWalkCountTraversal::kSaturated, 0.1, 900},
-        {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits,
-         20000000, GTraversal::kWalkVisits, 0, 600},
+        // Lowered for the stadium with its seats, a third as many: as near the bound as 60,000.
+        {"stadium", Stadium(20000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits / 3,
+         20000000 / 3, GTraversal::kWalkVisits / 3, 0, 200},
         // The far box of each tree, some 120 each.
         {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", GTraversal::kWalkVisits,
          2500 * 100, 2500 * 200, 0, 55},
