@@ -1266,15 +1266,22 @@ TEST_F(SceneWalkLimits, BytesNoFrameReadsBuyAFrameNothing)
 }
 
 // No world whose frame weighs about two seconds of drawing here or less is cut by the count:
-// 400 and 500 uses of a model of 1,000 boxes, and 100 of one of 4,000, counted as loaded.
+// 400 and 500 uses of a model of 1,000 boxes, and 100 of one of 4,000, counted as loaded. A
+// quarter of each world's uses is loaded, under a quarter of the bound and of the amplification:
+// the count weighs uses alike, so that each stands to them as the whole world to the defaults.
 TEST_F(SceneWalkLimits, InstancedGridsOfAboutTwoSecondsAreNeverCutByTheCount)
 {
+    constexpr int kShare = 4;
+    static_assert(GTraversal::kWalkAmplification % kShare == 0);
+    const int64_t bound = GTraversal::kWalkVisits / kShare;
     const struct {
         int uses, boxes;
     } cases[] = {{400, 1000}, {500, 1000}, {100, 4000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.uses) + " x " + std::to_string(c.boxes));
         log.warnings.clear();
+        player->world.walkVisitBound = bound;
+        player->world.walkAmplification = GTraversal::kWalkAmplification / kShare;
         std::string world = "#VRML V2.0 utf8\nSwitch { whichChoice -1 choice [ DEF Model Group "
                             "{ children [\n";
         for (int i = 0; i < c.boxes; i++)
@@ -1282,14 +1289,14 @@ TEST_F(SceneWalkLimits, InstancedGridsOfAboutTwoSecondsAreNeverCutByTheCount)
                 std::to_string(i / 100) + " 0 children Shape { appearance " + kGreen +
                 " geometry Box { size 0.8 0.8 0.8 } } }\n";
         world += "] } ] }\n";
-        for (int j = 0; j < c.uses; j++)
+        for (int j = 0; j < c.uses / kShare; j++)
             world += "Transform { translation " + std::to_string(j % 20 * 100) + " " +
                 std::to_string(j / 20 * 50) + " -10 children USE Model }\n";
         Load(world.c_str());
         ASSERT_FALSE(HasFatalFailure());
         player->GetSceneInfo();
-        EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits / 2);
-        EXPECT_LT(player->world.walkVisits, GTraversal::kWalkVisits);
+        EXPECT_GT(player->world.walkVisits, bound / 2);
+        EXPECT_LT(player->world.walkVisits, bound);
         EXPECT_TRUE(player->world.walkMarked.empty());
         EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
         EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
