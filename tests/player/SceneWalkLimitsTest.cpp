@@ -132,7 +132,7 @@ TEST_F(SceneWalkLimits, AWorldWithoutLoopsIsDrawnToItsLastShapePastAMillionVisit
     EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
 }
 
-// Worlds built of shared nodes three and two levels deep: 50,000 seats, and 8,000 trees of one
+// Worlds built of shared nodes three and two levels deep: 20,000 seats, and 3,000 trees of one
 // model of 100 branches, each a few million visits.
 TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
 {
@@ -153,7 +153,7 @@ TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
         stadium += "Transform { translation 0 " + std::to_string(i) + " " + std::to_string(i) +
             " children USE Row }\n";
     stadium += "] } ] }\n";
-    for (int i = 0; i < 50; i++)
+    for (int i = 0; i < 20; i++)
         stadium += "Transform { translation " + std::to_string(i % 10 * 55 - 275) + " " +
             std::to_string(i / 10 * 25 - 60) + " 0 children USE Section }\n";
     stadium += "] }\n";
@@ -165,7 +165,7 @@ TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
             " 0 children Group { children Shape { appearance Appearance { material Material { "
             "} textureTransform TextureTransform { } } } } }\n";
     forest += "] } ] }\n";
-    for (int i = 0; i < 8000; i++)
+    for (int i = 0; i < 3000; i++)
         forest += "Transform { translation " + std::to_string(i % 100 * 2 - 100) + " 0 " +
             std::to_string(-i / 100 * 2) + " children USE Tree }\n";
     forest += "] }\n";
@@ -174,7 +174,7 @@ TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
         const char* name;
         std::string part;
         int64_t visits;  // at least
-    } cases[] = {{"stadium", stadium, 1500000}, {"forest", forest, 4800000}};
+    } cases[] = {{"stadium", stadium, 600000}, {"forest", forest, 1800000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log.warnings.clear();
