@@ -49,18 +49,26 @@ protected:
 
 // Six face sets of one comb each, which the tessellator would take about two seconds for, each
 // alone within its geometry's bound: the load and first frame tessellate what fits the load's
-// bound and fan the rest, said once for the world; the frames after tessellate those.
+// bound and fan the rest, said once for the world; the frames after tessellate those. The world
+// holds combs a sixth as long, under bounds lowered in proportion to their work, so that the
+// load's and a frame's bounds hold as many of them as their defaults hold of the dear ones.
 TEST_F(CostlyFacesLoad, TheCostlyFacesOfALoadShareOneBound)
 {
-    const std::string world = costlyfaces::CombsWorld(kCombs, kCorners);
+    constexpr int kSmallCorners = 2002;
+    const int64_t small = costlyfaces::CombWork(kSmallCorners);
+    ASSERT_GT(small, GTriangulateGLU::cornerWork * kSmallCorners);  // still a costly face
+    const double scale = double(small) / double(costlyfaces::CombWork(kCorners));
+    player->world.costlyFaces.loadGives = int64_t(double(GTriangulationBudget::loadWork) * scale);
+    player->world.costlyFaces.frameGives = int64_t(double(GTriangulationBudget::frameWork) * scale);
+    const std::string world = costlyfaces::CombsWorld(kCombs, kSmallCorners);
     WarningLog log;
     const int64_t before = GTriangulateGLU::CountedWork();
     Load(world.c_str());
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     const int64_t loaded = GTriangulateGLU::CountedWork() - before;
-    const int64_t corners = GTriangulateGLU::cornerWork * kCorners;
-    EXPECT_LE(loaded, GTriangulationBudget::loadWork + kCombs * 2 * corners);
+    const int64_t corners = GTriangulateGLU::cornerWork * kSmallCorners;
+    EXPECT_LE(loaded, player->world.costlyFaces.loadGives + kCombs * 2 * corners);
     const int fannedAtLoad = FannedCombs();
     EXPECT_GE(fannedAtLoad, 2);
     EXPECT_LT(fannedAtLoad, kCombs);

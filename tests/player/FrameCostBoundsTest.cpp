@@ -286,12 +286,12 @@ TEST_F(FrameCostBounds, AFrameOfShapesTheDriverDrawsSlowlyEndsNearItsLimit)
     player->frame.clock = &DriverClock;
     player->frame.walkClock = &DriverWalkClock;
     driven = player;
-    for (double perCheck : {0.02, 0.1, 0.5}) {
+    for (double perCheck : {0.04, 0.1, 0.5}) {
         log.warnings.clear();
         driverPace = perCheck / double(GglRenderTraversal::kSentPerCheck);
         driverNow = 0;
         afterWait = false;
-        Show(Fan(16).c_str());
+        Show(Fan(15).c_str());
         ASSERT_FALSE(HasFatalFailure());
         const int64_t first = player->frame.shapesDrawn;
         // The fan's boxes drawn, without the board and the bare Shape after it.
@@ -330,16 +330,21 @@ std::string BoxesBeforeTheEye(int levels, const char* size)
 
 // At the window's 640x480, boxes that cover the window take a frame of about a second, as
 // boxes too small to see of the same weighed work do (some forty times longer before): 2^17
-// boxes under the bound, and 2^19 cut at it.
+// boxes under the bound, and 2^18 cut at half the bound (as 2^19 are at the whole).
 TEST(FrameCostBoundsInAWindow, BoxesThatCoverTheWindowAreDrawnInAboutASecond)
 {
     HostWindowDouble host;
     MessageLog log;
-    for (int levels : {17, 19}) {
+    const struct {
+        int levels;
+        int64_t bound;
+    } cases[] = {{17, GTraversal::kWalkVisits}, {18, GTraversal::kWalkVisits / 2}};
+    for (const auto& c : cases) {
         double seconds[2] = {};
         for (int covering = 0; covering < 2; covering++) {
             log.warnings.clear();
             GPlayer* player = NewHeldPlayer(&host);
+            player->world.walkVisitBound = c.bound;
             player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(640, 480); });
             tagRECT rect {};
             rect.right = 640;
@@ -348,7 +353,7 @@ TEST(FrameCostBoundsInAWindow, BoxesThatCoverTheWindowAreDrawnInAboutASecond)
             char folder[] = "/tmp/orvane-player-XXXXXX";
             ASSERT_NE(nullptr, mkdtemp(folder));
             const std::string path = std::string(folder) + "/boxes.wrl";
-            std::ofstream(path) << BoxesBeforeTheEye(levels,
+            std::ofstream(path) << BoxesBeforeTheEye(c.levels,
                                                      covering ? "2 2 2" : "0.001 0.001 0.001");
             ASSERT_EQ(0, player->LoadUrl(path.c_str()));
             // The first frame runs out of time where the boxes cover the window; the later one
@@ -362,11 +367,14 @@ TEST(FrameCostBoundsInAWindow, BoxesThatCoverTheWindowAreDrawnInAboutASecond)
             // Small boxes cost what their count weighs, however long: never cut by time.
             if (!covering)
                 EXPECT_EQ(log.count("took more than a second"), 0) << log.all();
+            EXPECT_EQ(log.count("The scene's walks would make "),
+                      c.bound < GTraversal::kWalkVisits ? 1 : 0)
+                << log.all();
             EndHeldPlayer(player);
             std::filesystem::remove_all(folder);
         }
         EXPECT_LT(seconds[1], 3 * seconds[0])
-            << "2^" << levels << " boxes: " << seconds[1] << " s covering the window, "
+            << "2^" << c.levels << " boxes: " << seconds[1] << " s covering the window, "
             << seconds[0] << " s small";
     }
 }

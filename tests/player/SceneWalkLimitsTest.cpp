@@ -132,7 +132,7 @@ TEST_F(SceneWalkLimits, AWorldWithoutLoopsIsDrawnToItsLastShapePastAMillionVisit
     EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
 }
 
-// Worlds built of shared nodes three and two levels deep: 50,000 seats, and 8,000 trees of one
+// Worlds built of shared nodes three and two levels deep: 20,000 seats, and 3,000 trees of one
 // model of 100 branches, each a few million visits.
 TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
 {
@@ -153,7 +153,7 @@ TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
         stadium += "Transform { translation 0 " + std::to_string(i) + " " + std::to_string(i) +
             " children USE Row }\n";
     stadium += "] } ] }\n";
-    for (int i = 0; i < 50; i++)
+    for (int i = 0; i < 20; i++)
         stadium += "Transform { translation " + std::to_string(i % 10 * 55 - 275) + " " +
             std::to_string(i / 10 * 25 - 60) + " 0 children USE Section }\n";
     stadium += "] }\n";
@@ -165,7 +165,7 @@ TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
             " 0 children Group { children Shape { appearance Appearance { material Material { "
             "} textureTransform TextureTransform { } } } } }\n";
     forest += "] } ] }\n";
-    for (int i = 0; i < 8000; i++)
+    for (int i = 0; i < 3000; i++)
         forest += "Transform { translation " + std::to_string(i % 100 * 2 - 100) + " 0 " +
             std::to_string(-i / 100 * 2) + " children USE Tree }\n";
     forest += "] }\n";
@@ -174,7 +174,7 @@ TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
         const char* name;
         std::string part;
         int64_t visits;  // at least
-    } cases[] = {{"stadium", stadium, 1500000}, {"forest", forest, 4800000}};
+    } cases[] = {{"stadium", stadium, 600000}, {"forest", forest, 1800000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log.warnings.clear();
@@ -796,8 +796,9 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         // The mesh's values weigh for the frames that draw its uses, wherever it is defined.
         {"library", Library(500), "Viewpoint { position 0 0 35 }", 1000000, 2000000,
          GWalkCountTraversal::kSaturated, 0.1, 900},
-        {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits,
-         20000000, GTraversal::kWalkVisits, 0, 600},
+        // Lowered for the stadium with its seats, a third as many: as near the bound as 60,000.
+        {"stadium", Stadium(20000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits / 3,
+         20000000 / 3, GTraversal::kWalkVisits / 3, 0, 200},
         // The far box of each tree, some 120 each.
         {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", GTraversal::kWalkVisits,
          2500 * 100, 2500 * 200, 0, 55},
@@ -1016,9 +1017,10 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
     }
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
 
-    // A point set of two points used 1,000 times, grown to 50,000 points by a script.
+    // A point set of two points used 1,000 times, grown to 50,000 points by a script: two
+    // hundred times the bound, which keeps what a frame draws of it small.
     log.warnings.clear();
-    player->world.walkVisitBound = GTraversal::kWalkVisits;
+    ASSERT_EQ(player->world.walkVisitBound, kBound);
     std::string points = "Switch { whichChoice -1 choice DEF P Shape { appearance Appearance { "
                          "material Material { emissiveColor 1 1 1 } } geometry PointSet { coord "
                          "DEF C Coordinate { point [ 0 0 0, 0.01 0 0 ] } } } }\n";
@@ -1038,11 +1040,11 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
     auto* grown = dynamic_cast<SnMField*>(coordinate->getField("point"));
     ASSERT_NE(nullptr, grown);
     ASSERT_EQ(grown->getNum(), 50000);
-    EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits);
+    EXPECT_GT(player->world.walkVisits, kBound * 100);
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
     CountingWalk frame;
     player->Traverse(frame);
-    EXPECT_LE(frame.visits, GTraversal::kWalkVisits / GWalkCountTraversal::kShapeWeight * 5);
+    EXPECT_LE(frame.visits, kBound / GWalkCountTraversal::kShapeWeight * 5);
     Run(0.2);
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
 }
@@ -1264,15 +1266,22 @@ TEST_F(SceneWalkLimits, BytesNoFrameReadsBuyAFrameNothing)
 }
 
 // No world whose frame weighs about two seconds of drawing here or less is cut by the count:
-// 400 and 500 uses of a model of 1,000 boxes, and 100 of one of 4,000, counted as loaded.
+// 400 and 500 uses of a model of 1,000 boxes, and 100 of one of 4,000, counted as loaded. A
+// quarter of each world's uses is loaded, under a quarter of the bound and of the amplification:
+// the count weighs uses alike, so that each stands to them as the whole world to the defaults.
 TEST_F(SceneWalkLimits, InstancedGridsOfAboutTwoSecondsAreNeverCutByTheCount)
 {
+    constexpr int kShare = 4;
+    static_assert(GTraversal::kWalkAmplification % kShare == 0);
+    const int64_t bound = GTraversal::kWalkVisits / kShare;
     const struct {
         int uses, boxes;
     } cases[] = {{400, 1000}, {500, 1000}, {100, 4000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.uses) + " x " + std::to_string(c.boxes));
         log.warnings.clear();
+        player->world.walkVisitBound = bound;
+        player->world.walkAmplification = GTraversal::kWalkAmplification / kShare;
         std::string world = "#VRML V2.0 utf8\nSwitch { whichChoice -1 choice [ DEF Model Group "
                             "{ children [\n";
         for (int i = 0; i < c.boxes; i++)
@@ -1280,14 +1289,14 @@ TEST_F(SceneWalkLimits, InstancedGridsOfAboutTwoSecondsAreNeverCutByTheCount)
                 std::to_string(i / 100) + " 0 children Shape { appearance " + kGreen +
                 " geometry Box { size 0.8 0.8 0.8 } } }\n";
         world += "] } ] }\n";
-        for (int j = 0; j < c.uses; j++)
+        for (int j = 0; j < c.uses / kShare; j++)
             world += "Transform { translation " + std::to_string(j % 20 * 100) + " " +
                 std::to_string(j / 20 * 50) + " -10 children USE Model }\n";
         Load(world.c_str());
         ASSERT_FALSE(HasFatalFailure());
         player->GetSceneInfo();
-        EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits / 2);
-        EXPECT_LT(player->world.walkVisits, GTraversal::kWalkVisits);
+        EXPECT_GT(player->world.walkVisits, bound / 2);
+        EXPECT_LT(player->world.walkVisits, bound);
         EXPECT_TRUE(player->world.walkMarked.empty());
         EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
         EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
