@@ -3,6 +3,7 @@
 #include "geometry/GVertexFace.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <utility>
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 thread_local GCreaseNormalJobs* activeJobs = nullptr;
 
 // Beyond a few, the workers outrun the build that takes their results.
-constexpr unsigned kMostWorkers = 3;
+constexpr int kMostWorkers = 3;
 
 }  // namespace
 
@@ -171,8 +172,12 @@ void GCreaseNormalJobs::Finish()
 
 int GCreaseNormalJobs::WorkersForThisMachine()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : int(std::min(cores - 1, kMostWorkers));
+    // The cores this process may run on, which a machine's count may exceed.
+    cpu_set_t set;
+    const int usable = sched_getaffinity(0, sizeof(set), &set) == 0
+        ? CPU_COUNT(&set)
+        : int(std::thread::hardware_concurrency());
+    return usable <= 1 ? 0 : std::min(usable - 1, kMostWorkers);
 }
 
 GCreaseNormalJobs* GCreaseNormalJobs::Active()

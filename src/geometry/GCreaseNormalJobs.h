@@ -53,7 +53,7 @@ struct GCreaseNormalJob {
 class GCreaseNormalJobs {
 public:
     // Results held at once, and index-list entries held at once beyond the next job's.
-    static constexpr int kAhead = 32;
+    static constexpr int kAhead = 12;
     static constexpr int64_t kAheadEntries = 1 << 22;
 
     // What a frame's jobs came to.
