@@ -54,7 +54,7 @@ class GCreaseNormalJobs {
 public:
     // Results held at once, and index-list entries held at once beyond the next job's.
     static constexpr int kAhead = 12;
-    static constexpr int64_t kAheadEntries = 1 << 22;
+    static constexpr int64_t kAheadEntries = 1 << 20;
 
     // What a frame's jobs came to.
     struct Counts {
