@@ -87,8 +87,7 @@ void GCreaseNormalJobs::Work()
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         bool finished = false;
-        int k = -1;
-        k = nextClaim(finished);
+        int k = nextClaim(finished);
         while (!finished && k < 0) {
             ++idleWorkers;
             claimable.wait(lock);
