@@ -1,7 +1,9 @@
 #include "player/GFrameDrawing.h"
 
 #include "base/GReporter.h"
+#include "geometry/GCreaseNormalJobs.h"
 #include "nodes/shape/SnLightNode.h"
+#include "player/GCreaseNormalWalk.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
@@ -226,11 +228,27 @@ void GFrameDrawing::DrawWorld(Frame& f, GglRenderState& glState)
                                          : kRestingSceneLoads;
     GSnglRenderTraversal t;
     ConfigureTraversal(t, glState, f);
-    f.method->SetCamera(t, f.camera);
-    f.method->Begin(t);
-    for (int pass = 0; pass < f.method->GetNumPathes(); ++pass)
-        DrawPass(t, f, pass);
-    f.method->End(t);
+    // The frame that first shows a world builds every shell: the crease normals of its face sets
+    // are computed ahead on workers while it draws.
+    GCreaseNormalJobs creaseJobs;
+    GCreaseNormalWalk creaseWalk(&creaseJobs);
+    if (player.world.firstFramePending)
+        if (const int workers = GCreaseNormalJobs::WorkersForThisMachine(); workers > 0) {
+            player.Traverse(creaseWalk);
+            creaseJobs.Start(workers);
+        }
+    {
+        GCreaseNormalJobs::Scope ahead(&creaseJobs);
+        f.method->SetCamera(t, f.camera);
+        f.method->Begin(t);
+        for (int pass = 0; pass < f.method->GetNumPathes(); ++pass)
+            DrawPass(t, f, pass);
+        f.method->End(t);
+    }
+    creaseJobs.Finish();
+    if (creaseJobs.getJobCount() > 0)
+        creaseNormalCounts = creaseJobs.getCounts();
+    creaseWalk.held.clear();
     shapesDrawn = t.shapesDrawn;
     AfterPasses(t);
 }

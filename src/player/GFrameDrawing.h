@@ -7,6 +7,7 @@
 
 #include "base/math/BBox3.h"
 #include "base/math/Matrix.h"
+#include "geometry/GCreaseNormalJobs.h"
 #include "player/GFuzzyLogic.h"
 #include "player/WinCompat.h"
 #include "render/GRenderStateScope.h"
@@ -63,6 +64,8 @@ public:
     int64_t shapesDrawn = 0;
     // NURBS surfaces the last frame drew.
     int32_t nurbsSurfacesDrawn = 0;
+    // What the crease normals computed ahead came to in the last frame that filed any.
+    GCreaseNormalJobs::Counts creaseNormalCounts;
     int32_t globalLightFrame = 0;  // counts the frames that applied global lights
     // Steers NurbsTesselationScale towards NurbsTargetFps after frames that drew NURBS surfaces
     // (mode bit 2).

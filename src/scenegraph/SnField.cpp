@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/AStream.h"
+#include "scenegraph/SnBeforeEvents.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnNode.h"
 
@@ -272,6 +273,7 @@ int SnField::OnTrigger()
 
 int SnField::fireConnections()
 {
+    SnBeforeEvents::Run();
     // Keep the node, and so this field, alive while the connections run. A plain decrement
     // afterwards: a node that nobody holds yet must not be deleted by its own change.
     SnNode* node = getOwner();

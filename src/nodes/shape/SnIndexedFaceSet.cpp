@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/GReporter.h"
+#include "geometry/GCreaseNormalJobs.h"
 #include "geometry/GShellI.h"
 #include "geometry/GVertexFace.h"
 #include "geometry/GVertexITable.h"
@@ -354,7 +355,7 @@ void SnIndexedFaceSet::resolveProperties(GTraversal* t, Build& b)
         b.texNode = b.texPoints = nullptr;
 }
 
-void SnIndexedFaceSet::chooseBindings(Build& b)
+void SnIndexedFaceSet::chooseFirstBindings(Build& b)
 {
     // Normals: given, flat, crease groups or the shell's own smooth ones.
     const double crease = creaseAngle.getValue();
@@ -383,14 +384,53 @@ void SnIndexedFaceSet::chooseBindings(Build& b)
     }
     if (texCoordIndex.getNum() > 0)
         b.indexed = true;
+}
 
+GCreaseNormalJob SnIndexedFaceSet::creaseJob(const Build& b) const
+{
+    GCreaseNormalJob job;
+    job.length = coordIndex.getNum();
+    job.coordIndex = coordIndex.getValues();
+    job.coordCount = b.nCoord;
+    job.coords = b.coordNode->point.getValues();
+    job.creaseAngle = creaseAngle.getValue();
+    job.ccw = ccw.getValue();
+    // Colours and texture coordinates by position: a corner's tuple is its position and group.
+    job.firstCorners = b.colourBinding == Binding::coordIndex && texCoordIndex.getNum() == 0;
+    return job;
+}
+
+bool SnIndexedFaceSet::CreaseNormalJob(GCreaseNormalJob& job)
+{
+    if (getShell())
+        return false;
+    Build b;
+    resolveProperties(nullptr, b);
+    if (b.nCoord < 0 || coordIndex.getNum() < 3)
+        return false;
+    chooseFirstBindings(b);
+    if (!b.creaseNormals)
+        return false;
+    job = creaseJob(b);
+    return true;
+}
+
+void SnIndexedFaceSet::chooseBindings(Build& b)
+{
+    chooseFirstBindings(b);
     if (b.creaseNormals) {
-        // Colours and texture coordinates by position: a corner's tuple is its position and group.
-        const bool byGroup = b.colourBinding == Binding::coordIndex && texCoordIndex.getNum() == 0;
-        const int joined = computeNormalIndices(
-            coordIndex.getNum(), coordIndex.getValues(), b.nCoord, b.coordNode->point.getValues(),
-            creaseAngle.getValue(), ccw.getValue(), b.creaseFaceNormals, b.creaseGroups,
-            byGroup ? &b.firstCorners : nullptr, &b.creaseSlotNormals, &b.everyCornerGrouped);
+        // Computed ahead when the frame's jobs hold exactly this call.
+        const GCreaseNormalJob job = creaseJob(b);
+        GCreaseNormals r;
+        GCreaseNormalJobs* ahead = GCreaseNormalJobs::Active();
+        if (!ahead || !ahead->Take(this, job, r))
+            r = job.Compute();
+        b.creaseFaceNormals = std::move(r.faceNormals);
+        b.creaseGroups = std::move(r.normalIndex);
+        b.firstCorners = std::move(r.firstCorners);
+        b.creaseSlotNormals = std::move(r.slotNormals);
+        b.everyCornerGrouped = r.everyCorner;
+        const int joined = r.answer;
         if (joined > 0) {
             b.indexed = true;
         } else {

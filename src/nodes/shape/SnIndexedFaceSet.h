@@ -12,6 +12,7 @@
 #include "scenegraph/SnSFNode.h"
 
 class GShellI;
+struct GCreaseNormalJob;
 
 class SnIndexedFaceSet : public SnGeometryNode, public GTopologySource {
     SN_NODE_DECLARE(SnIndexedFaceSet);
@@ -36,6 +37,9 @@ public:
     // Answers 1 with a shell installed, 0 without usable coordinates or with fewer than 3
     // coordIndex entries.
     int BuildShell(GTraversal& t) override;
+    // Without a shell, the crease-normal computation the next build makes, from the fields'
+    // nodes as they are; false when it takes none.
+    bool CreaseNormalJob(GCreaseNormalJob& job);
 
     // The tuples and faces of the shell built from the fields as they are, when it took its
     // tuples by crease group; what the shell let go is checked against them.
@@ -86,6 +90,9 @@ private:
     void resolveProperties(GTraversal* t, Build& b);
     // Flat, crease or given normals; the normal and colour bindings; plain or indexed shell.
     void chooseBindings(Build& b);
+    // Its decisions before the crease normals are computed, and the call that computes them.
+    void chooseFirstBindings(Build& b);
+    GCreaseNormalJob creaseJob(const Build& b) const;
     // A shell over the coordinate numbering, or one of merged corner tuples; either installed.
     GShell* makeDirectShell(Build& b);
     GShell* makeIndexedShell(Build& b);
