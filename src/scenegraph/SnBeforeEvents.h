@@ -1,6 +1,7 @@
 #pragma once
 // Work that reads the world beside the thread that owns it, finished on that thread before an
-// event there reaches other nodes (routes, prototype links, script calls), which may change what
+// event there reaches other nodes (routes, prototype links, script calls), or a node writes
+// values as it draws (a humanoid's skin, a coordinate deformer), either of which may change what
 // that work reads. Installed for the current thread while the object lives; it runs at most once.
 
 class SnBeforeEvents {

@@ -242,4 +242,36 @@ TEST_F(CreaseNormalsAhead, AnEventDuringTheDrawStopsTheWorkers)
     EXPECT_EQ(3.0f, last->point[0].y);
 }
 
+// A node that writes points while the frame draws them (a humanoid's skin) stops the workers
+// before it writes: the skin's shell takes the normals of the points drawn, not those of its rest
+// pose.
+TEST_F(CreaseNormalsAhead, PointsTheDrawWritesStopTheWorkersFirst)
+{
+    if (GCreaseNormalJobs::WorkersForThisMachine() == 0)
+        GTEST_SKIP() << "one core: no workers";
+    // Tubes before the skin keep the workers busy; the shoulder turns the tube's upper ring.
+    std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 40 }\n"
+                        "Transform { translation 1 -1 -2 rotation 0 1 1 0.3 scale 0.5 0.5 0.5 "
+                        "children [\n";
+    for (int i = 0; i < 2 * GCreaseNormalJobs::kAhead; ++i)
+        world += "Transform { translation " + std::to_string(i % 8 * 3 - 12) + " 6 0 children [" +
+            Tube(("T" + std::to_string(i)).c_str(), "creaseAngle 0.6", 1 + 0.01f * i) + "] }\n";
+    std::string upper;
+    for (int i = 12; i < 24; ++i)
+        upper += std::to_string(i) + " ";
+    world += "Humanoid { skin [ Shape { geometry DEF SKIN IndexedFaceSet { coord DEF SKIN_POINTS "
+             "Coordinate { point [" +
+        TubePoints(12, 2) + "] } coordIndex [" + TubeFaces(12) +
+        "] creaseAngle 0.6 } } ] skinCoord USE SKIN_POINTS skeleton [ Joint { name "
+        "\"HumanoidRoot\" skinCoordIndex [ 0 1 2 3 4 5 6 7 8 9 10 11 ] children [ Joint { name "
+        "\"l_shoulder\" center 0 2 0 rotation 0 0 1 0.8 skinCoordIndex [ " +
+        upper + "] } ] } ] }\n] }\nShape { geometry Box { } }\n";
+    const std::vector<std::string> names = {"T0", "SKIN"};
+
+    const auto plain = Draw(world, names, false);
+    const auto ahead = Draw(world, names, true);
+    EXPECT_EQ(plain, ahead);
+    EXPECT_EQ(2 * GCreaseNormalJobs::kAhead + 1, player->frame.creaseNormalCounts.jobs);
+}
+
 }  // namespace

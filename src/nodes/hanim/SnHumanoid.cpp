@@ -16,6 +16,7 @@
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
+#include "scenegraph/SnBeforeEvents.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnSFNumber.h"
 #include "view/SnViewpointNode.h"
@@ -234,6 +235,8 @@ void zeroed(std::vector<Point3<float>>& out, size_t n)
 
 void writeBack(SnMFVec3f& field, const std::vector<Point3<float>>& values)
 {
+    // Written while the frame draws: whatever reads the world beside the draw stops first.
+    SnBeforeEvents::Run();
     field.makeRoom(int(values.size()), false);
     std::copy(values.begin(), values.end(), field.editValues().getData());
     field.setDefault(false);

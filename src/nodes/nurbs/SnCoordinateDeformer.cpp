@@ -6,6 +6,7 @@
 #include "nodes/nurbs/NurbsChecks.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "render/GglRenderTraversal.h"
+#include "scenegraph/SnBeforeEvents.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnCoordinateDeformer, SnGroup)
@@ -129,6 +130,8 @@ void SnCoordinateDeformer::OnEvaluate(const float* src, float* dst, const Point3
 
 void SnCoordinateDeformer::deform(SnMFVec3f& in, const Matrix* m, SnMFVec3f& out)
 {
+    // Written while the frame draws: whatever reads the world beside the draw stops first.
+    SnBeforeEvents::Run();
     const int n = in.getNum();
     if (out.getNum() < n) {
         if (&in != &out) {
