@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sched.h>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -35,9 +36,15 @@ void GCreaseNormalJobs::Start(int workers, int aheadJobs)
 {
     ahead = std::max(aheadJobs, 1);
     counts.jobs = int(jobs.size());
-    counts.workers = jobs.empty() ? 0 : std::max(workers, 0);
-    for (int i = 0; i < counts.workers; ++i)
-        threads.emplace_back([this]() { Work(); });
+    const int wanted = jobs.empty() ? 0 : std::max(workers, 0);
+    // A thread the system refuses (a process at its limit) leaves the jobs to fewer workers, or
+    // to the build itself.
+    try {
+        for (int i = 0; i < wanted; ++i)
+            threads.emplace_back([this]() { Work(); });
+    } catch (const std::system_error&) {
+    }
+    counts.workers = int(threads.size());
 }
 
 int GCreaseNormalJobs::nextClaim(bool& finished)
