@@ -25,6 +25,9 @@ protected:
     void SetUp() override
     {
         OffscreenPlayerTest::SetUp();
+        // Each test starts its clock where a program's first test does: where a world's cycles
+        // fall against its runaways' frames must not hang on the tests run before it.
+        clockNow = 0;
         previous = GReporter::current;
         GReporter::current = &said;
         host.reporter = &said;
