@@ -208,11 +208,12 @@ TEST(GName, NamesInternedAreFoundWithoutTheLockAlsoWhileTheTableGrows)
         std::thread([&] { found = allFound(); }).join();
         EXPECT_TRUE(found);
     }
-    // While another thread adds enough names to regrow the table several times.
+    // While another thread adds enough names to regrow the table at least twice, however many
+    // names the tests before left in it.
     const int before = SnNameEntry::nameTableSize;
     std::atomic<bool> adding {true};
-    std::thread adder([&adding] {
-        for (int i = 0; i < 60000; i++)
+    std::thread adder([&adding, before] {
+        for (int i = 0; i < 60000 || SnNameEntry::nameTableSize <= 2 * before; i++)
             GName(("added" + std::to_string(i)).c_str());
         adding = false;
     });

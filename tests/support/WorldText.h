@@ -43,18 +43,21 @@ public:
     std::vector<std::string> errors, warnings;
 };
 
-// The factories live as long as the world.
+// The factories live as long as the world, unless the program made them before: those outlive it
+// for the tests that run after.
 class World {
 public:
-    World() : scene(new SnScene)
+    World() : scene(new SnScene), ownsFactories(!SnDB::OrvaneNodeFactory)
     {
-        SnDB::createFactories();
+        if (ownsFactories)
+            SnDB::createFactories();
         scene->AddRef();
     }
     ~World()
     {
         scene->Release();
-        SnDB::deleteFactories();
+        if (ownsFactories)
+            SnDB::deleteFactories();
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -82,6 +85,7 @@ public:
     SnNode* def(const char* name) const { return scene->getNode(GName(name)); }
 
     SnScene* scene;
+    const bool ownsFactories;
     CollectingReporter reporter;
 };
 
