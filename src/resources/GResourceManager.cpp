@@ -128,6 +128,8 @@ void GResourceManager::enqueue(GFile* file, float urgency, bool alreadyPending)
         }
     }
     Poco::FastMutex::ScopedLock guard(mutex);
+    if (stopFlag)
+        return;  // stopped since the test above: nothing may wait in a drained queue
     if (!alreadyPending) {
         pending.emplace(KeyOf(file), Ref<GFile>(file));
         ++requestedCount;
@@ -206,7 +208,12 @@ bool GResourceManager::StopPending()
 
 void GResourceManager::stop()
 {
-    stopFlag = true;
+    {
+        // Under the lock, so that every result and request is either queued before the drains
+        // below or refused after.
+        Poco::FastMutex::ScopedLock guard(mutex);
+        stopFlag = true;
+    }
     drain(loads);
     drain(results);
     RequestMap dropped;
@@ -237,7 +244,12 @@ void GResourceManager::Post(Ref<GFile>&& file, int result)
 {
     Poco::AutoPtr<ResourceLoadedNotification> note(new ResourceLoadedNotification(file, result));
     file.Clear();
-    results.enqueueNotification(note);
+    // Once stopped, nobody collects: a result queued then would hold its file, which holds this
+    // manager, for good. A result not queued goes after the lock (declared after the note), as
+    // its file may go with it.
+    Poco::FastMutex::ScopedLock guard(mutex);
+    if (!stopFlag)
+        results.enqueueNotification(note);
 }
 
 void GResourceManager::Perform(Ref<GFile>&& file)

@@ -202,28 +202,34 @@ TEST_F(ManagerTest, StopWakesAnIdleWorker)
     rig = nullptr;
 }
 
+// The load that ends after the stop posts a result nobody collects: once the handles go, neither
+// file nor the manager is held any longer.
 TEST_F(ManagerTest, StopLetsTheRunningLoadEndAndStartsNoOther)
 {
-    Start(1);
-    GCountingFile::gate = &gate;
-    gate.Close();
-    GCountingRef busy, queued;
-    Request(busy, World("busy.wrl"));
-    ASSERT_TRUE(gate.WaitFor(1));
-    Request(queued, World("queued.wrl"));
+    const int alive = GCountingFile::alive;
+    {
+        Start(1);
+        GCountingFile::gate = &gate;
+        gate.Close();
+        GCountingRef busy, queued;
+        Request(busy, World("busy.wrl"));
+        ASSERT_TRUE(gate.WaitFor(1));
+        Request(queued, World("queued.wrl"));
 
-    auto stopping = std::async(std::launch::async, [&] {
-        rig->StopPending();  // must not wait for the busy file, which waits at the gate
-        rig->stop();
-    });
-    EXPECT_EQ(std::future_status::ready, stopping.wait_for(std::chrono::minutes(2)));
-    gate.Open();
-    stopping.wait();
-    pool->joinAll();
-    rig->Release();
-    rig = nullptr;
-    EXPECT_EQ(std::vector<std::string> {dir / "busy.wrl"}, GCountingFile::Loaded());
-    EXPECT_EQ(kFileCancelled, queued.GetState());  // killed while queued
+        auto stopping = std::async(std::launch::async, [&] {
+            rig->StopPending();  // must not wait for the busy file, which waits at the gate
+            rig->stop();
+        });
+        EXPECT_EQ(std::future_status::ready, stopping.wait_for(std::chrono::minutes(2)));
+        gate.Open();
+        stopping.wait();
+        pool->joinAll();
+        rig->Release();
+        rig = nullptr;
+        EXPECT_EQ(std::vector<std::string> {dir / "busy.wrl"}, GCountingFile::Loaded());
+        EXPECT_EQ(kFileCancelled, queued.GetState());  // killed while queued
+    }
+    EXPECT_EQ(alive, GCountingFile::alive);
 }
 
 TEST_F(ManagerTest, GetStateAnswersAtOnceWhileAWorkerHoldsTheFile)

@@ -103,6 +103,8 @@ class GCountingFile : public GFile {
     RT_DECLARE_TYPE(GCountingFile);
 
 public:
+    GCountingFile() { ++alive; }
+    ~GCountingFile() override { --alive; }
     int ProcessEx() override
     {
         {
@@ -126,6 +128,7 @@ public:
     }
 
     static LoadGate* gate;
+    static inline std::atomic<int> alive {0};  // files not yet deleted
 
 private:
     static std::mutex logMutex;
