@@ -222,18 +222,18 @@ bool SnFieldList::Image::prepare(const SnFieldData& table)
     count = table.getNumFields();
     bytes = static_cast<char*>(::operator new(size));
     std::memset(bytes, 0, size);
-    auto* offsets = reinterpret_cast<uintptr_t*>(bytes);
     size_t used = placeSize(sizeof(SnField*) * size_t(count));
     for (int i = 0; i < count; i++) {
         const SnFieldEntry* entry = table.getEntry(i);
         const TypeInfo* type = entry->type;
         const SnField* value = entry->defaultValue;
-        offsets[i] = used;
+        offsets.push_back(uint32_t(used));
         auto* f = static_cast<SnField*>(type->placer(bytes + used));
+        bool copied = false;
         Make make = Make::later;
         if (!value || value->Id() != TypeId(type)) {
         } else if (copiedAsBytes(type)) {
-            make = Make::copied;
+            copied = true;
         } else if (type == &SnSFString::info) {
             if (static_cast<const SnSFString*>(value)->getValue().getLength() == 0)
                 make = Make::empty;
@@ -245,7 +245,9 @@ bool SnFieldList::Image::prepare(const SnFieldData& table)
                 static_cast<const SnMField*>(f)->getNum() == 0)
                 make = Make::empty;
         }
-        if (make == Make::copied) {
+        if (make == Make::later && value && copiedAtOnce(entry))
+            make = Make::copiedNow;
+        if (copied) {
             // As takeDefaults leaves a field the read did not name.
             SnSilentAssignment silent(*f);
             *f = *value;
@@ -253,8 +255,8 @@ bool SnFieldList::Image::prepare(const SnFieldData& table)
             kept.push_back(uint32_t(used));
         } else {
             f->~SnField();
-            built.push_back({i, uint32_t(used), make});
-            if (make == Make::later)
+            built.push_back({type->placer, uint32_t(used), i, make});
+            if (make == Make::later)  // a node default copied at once leaves nothing for later
                 later.push_back(i);
         }
         used += placeSize((size_t)type->instanceSize);
@@ -269,28 +271,29 @@ void SnFieldList::makeFields(const Image& image, const SnFieldData& table, SnNod
         DeleteFields();
     if (!inBlock(items))
         delete[] items;
-    block = static_cast<char*>(place);
-    ownsBlock = false;
-    blockBytes = (uint32_t)image.size;
-    const size_t listBytes = placeSize(sizeof(SnField*) * size_t(image.count));
-    std::memcpy(block + listBytes, image.bytes + listBytes, image.size - listBytes);
-    items = reinterpret_cast<SnField**>(block);
-    capacity = image.count;
+    char* const at = static_cast<char*>(place);
+    const int n = image.count;
+    const size_t listBytes = placeSize(sizeof(SnField*) * size_t(n));
+    std::memcpy(at + listBytes, image.bytes + listBytes, image.size - listBytes);
     for (const Image::Built& b : image.built) {
-        const SnFieldEntry* entry = table.getEntry(b.index);
-        auto* f = static_cast<SnField*>(entry->type->placer(block + b.offset));
+        auto* f = static_cast<SnField*>(b.placer(at + b.offset));
         if (b.make == Image::Make::empty)
             f->setFlags(SnField::changed);  // the default copied into a new field changes nothing
-        else if (entry->defaultValue && copiedAtOnce(entry))
-            *f = *entry->defaultValue;
+        else if (b.make == Image::Make::copiedNow)
+            *f = *table.getEntry(b.index)->defaultValue;
     }
-    const auto* offsets = reinterpret_cast<const uintptr_t*>(image.bytes);
-    for (int i = 0; i < image.count; i++) {
-        auto* f = reinterpret_cast<SnField*>(block + offsets[i]);
+    SnField** const list = reinterpret_cast<SnField**>(at);
+    const uint32_t* offset = image.offsets.data();
+    for (int i = 0; i < n; i++) {
+        auto* f = reinterpret_cast<SnField*>(at + offset[i]);
         f->setOwner(owner);
-        items[i] = f;
+        list[i] = f;
     }
-    count = image.count;
+    block = at;
+    blockBytes = (uint32_t)image.size;
+    ownsBlock = false;
+    items = list;
+    count = capacity = n;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+class RTRoot;
 class SnField;
 class SnFieldData;
 class SnNode;
@@ -34,18 +35,20 @@ public:
 
     private:
         friend class SnFieldList;
-        enum class Make : uint8_t { copied, empty, later };
+        enum class Make : uint8_t { empty, later, copiedNow };  // copiedNow: a node default
         struct Built {
-            int32_t index;
+            RTRoot* (*placer)(void* place);
             uint32_t offset;
+            int32_t index;
             Make make;
         };
-        char* bytes = nullptr;  // the list, as offsets, then the fields (copied ones built)
+        char* bytes = nullptr;  // the fields (copied ones built), after room for the list
         size_t size = 0;
         int count = 0;
-        std::vector<Built> built;    // the fields built for each instance
-        std::vector<int32_t> later;  // the fields takeDefaults visits
-        std::vector<uint32_t> kept;  // offsets of the fields built in the image
+        std::vector<uint32_t> offsets;  // of each field in the block
+        std::vector<Built> built;       // the fields built for each instance
+        std::vector<int32_t> later;     // the fields takeDefaults visits
+        std::vector<uint32_t> kept;     // offsets of the fields built in the image
     };
 
     SnFieldList() = default;

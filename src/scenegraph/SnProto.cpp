@@ -67,11 +67,9 @@ SnFieldData* SnProto::getFieldData() const
     return const_cast<SnFieldData*>(&interfaceData);
 }
 
-const SnFieldList::Image* SnProto::instanceImage() const
+const SnFieldList::Image* SnProto::prepareImage() const
 {
     const int n = interfaceData.getNumFields();
-    if (imageFieldCount.load(std::memory_order_acquire) == n)
-        return image.load(std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(imageLock);
     if (imageFieldCount.load(std::memory_order_relaxed) != n) {
         auto made = std::make_unique<SnFieldList::Image>();

@@ -54,7 +54,12 @@ public:
     SnFieldData& getInterface() { return interfaceData; }
     // The interface's fields as an instance starts from them, prepared again only when the
     // interface has grown (entries are only ever added, each with its type); null when they cannot be made together (see SnFieldList::Image).
-    const SnFieldList::Image* instanceImage() const;
+    const SnFieldList::Image* instanceImage() const
+    {
+        if (imageFieldCount.load(std::memory_order_acquire) == interfaceData.getNumFields())
+            return image.load(std::memory_order_relaxed);
+        return prepareImage();
+    }
 
     // Body and body routes.
     SnMFNode& getBody() { return body; }
@@ -109,6 +114,7 @@ private:
                     const SnFieldEntry* interfaceEntry, const GName& interfaceField);
     void linkEvents(SnNode* node, int nodeIndex, int interfaceIndex, bool withFieldLink);
     void emptyLists();
+    const SnFieldList::Image* prepareImage() const;
 
     SnMFNode body;
     GName className;

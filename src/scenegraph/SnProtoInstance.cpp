@@ -158,10 +158,11 @@ void SnProtoInstance::settleDefaults() const
 
 bool SnProtoInstance::readInstance(SnTextParser* parser)
 {
-    reading = true;
+    // While the read lasts, fields are read into, not settled.
+    const bool pending = defaultsPending;
+    defaultsPending = false;
     const bool ok = SnNode::readInstance(parser);
-    reading = false;
-    if (defaultsPending)
+    if (pending)
         settleDefaults();
     return ok;
 }
@@ -173,10 +174,16 @@ SnFieldData* SnProtoInstance::getFieldData() const
 
 SnField* SnProtoInstance::getField(int index) const
 {
-    if (index < 0 || index >= fields.getLength())
+    if (unsigned(index) >= unsigned(fields.getLength()))
         return nullptr;
-    if (defaultsPending && !reading)
-        settleDefaults();
+    if (defaultsPending)
+        return settledField(index);  // the common road stays a leaf
+    return fields.get(index);
+}
+
+SnField* SnProtoInstance::settledField(int index) const
+{
+    settleDefaults();
     return fields.get(index);
 }
 

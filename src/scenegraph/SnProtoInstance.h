@@ -112,6 +112,7 @@ private:
 
     // The defaults makeFields left for later, into the fields (see instanceFields).
     void settleDefaults() const;
+    [[gnu::noinline]] SnField* settledField(int index) const;
 
     std::unique_ptr<SnMFNode> nodes;  // null until asked for
     Ref<SnProto> declaration;
@@ -123,5 +124,4 @@ private:
     bool loopReported = false;
     mutable bool defaultsPending = false;
     bool fromImage = false;  // the fields were made from the declaration's image
-    bool reading = false;    // its own read is under way: fields are read into, not settled
 };
