@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -9,6 +10,7 @@
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnIsFieldConnection.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnProtoConnection.h"
 #include "scenegraph/SnSFBool.h"
@@ -205,6 +207,17 @@ bool copiedAsBytes(const TypeInfo* type)
     return false;
 }
 
+// Whether a new field of type holds the same bytes as made, a new one made elsewhere.
+bool sameWhenNew(const TypeInfo* type, const SnField* made)
+{
+    const size_t size = (size_t)type->instanceSize;
+    std::unique_ptr<char[]> other(new char[size]());
+    auto* f = static_cast<SnField*>(type->placer(other.get()));
+    const bool same = std::memcmp(other.get(), made, size) == 0;
+    f->~SnField();
+    return same;
+}
+
 }  // namespace
 
 SnFieldList::Image::~Image()
@@ -244,13 +257,19 @@ bool SnFieldList::Image::prepare(const SnFieldData& table)
             if (static_cast<const SnMField*>(value)->getNum() == 0 &&
                 static_cast<const SnMField*>(f)->getNum() == 0)
                 make = Make::empty;
+            // An empty list of values that points nowhere (two new ones alike to the byte, at
+            // different places) is copied as bytes too.
+            copied = make == Make::empty && type != &SnMFNode::info && sameWhenNew(type, f);
         }
         if (make == Make::later && value && copiedAtOnce(entry))
             make = Make::copiedNow;
         if (copied) {
             // As takeDefaults leaves a field the read did not name.
-            SnSilentAssignment silent(*f);
-            *f = *value;
+            if (make != Make::empty) {
+                SnSilentAssignment silent(*f);
+                *f = *value;
+            }
+            f->setFlags(SnField::changed);
             f->setDefault(true);
             kept.push_back(uint32_t(used));
         } else {

@@ -351,8 +351,9 @@ TEST(SnProtoRead, EveryKindOfDefaultIsTakenAlikeUnnamedNamedOrLinked)
             << name;
         for (int i = 0; i < static_cast<SnProtoInstance*>(node)->getNumFields(); ++i) {
             EXPECT_EQ(node->getField(i)->getOwner(), node) << name << i;
-            if (node != w.def("U"))
+            if (node != w.def("U")) {
                 EXPECT_NE(node->getField(i), w.def("U")->getField(i)) << name << i;
+            }
         }
     }
     // A value given to one instance reaches neither the others nor an instance made later.
