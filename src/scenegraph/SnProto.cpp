@@ -67,14 +67,19 @@ SnFieldData* SnProto::getFieldData() const
     return const_cast<SnFieldData*>(&interfaceData);
 }
 
-size_t SnProto::instanceBlockSize() const
+const SnFieldList::Image* SnProto::prepareImage() const
 {
     const int n = interfaceData.getNumFields();
-    if (n != blockFieldCount) {
-        blockBytes = (uint32_t)SnFieldList::blockSize(interfaceData);
-        blockFieldCount = n;
+    std::lock_guard<std::mutex> lock(imageLock);
+    if (imageFieldCount.load(std::memory_order_relaxed) != n) {
+        auto made = std::make_unique<SnFieldList::Image>();
+        const SnFieldList::Image* prepared = made->prepare(interfaceData) ? made.get() : nullptr;
+        if (prepared)
+            images.push_back(std::move(made));
+        image.store(prepared, std::memory_order_relaxed);
+        imageFieldCount.store(n, std::memory_order_release);
     }
-    return blockBytes;
+    return image.load(std::memory_order_relaxed);
 }
 
 SnField* SnProto::getField(int) const

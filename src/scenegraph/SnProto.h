@@ -8,13 +8,17 @@
 // that each instance copies only the nodes with per-instance state and shares the rest. Each use
 // of the type becomes an SnProtoInstance.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/GName.h"
 #include "base/Ref.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldList.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 
@@ -48,9 +52,14 @@ public:
     SnFieldData* getFieldData() const override;
     SnField* getField(int index) const override;
     SnFieldData& getInterface() { return interfaceData; }
-    // SnFieldList::blockSize of the interface, measured again only when it has grown (entries
-    // are only ever added, each with its type).
-    size_t instanceBlockSize() const;
+    // The interface's fields as an instance starts from them, prepared again only when the
+    // interface has grown (entries are only ever added, each with its type); null when they cannot be made together (see SnFieldList::Image).
+    const SnFieldList::Image* instanceImage() const
+    {
+        if (imageFieldCount.load(std::memory_order_acquire) == interfaceData.getNumFields())
+            return image.load(std::memory_order_relaxed);
+        return prepareImage();
+    }
 
     // Body and body routes.
     SnMFNode& getBody() { return body; }
@@ -105,6 +114,7 @@ private:
                     const SnFieldEntry* interfaceEntry, const GName& interfaceField);
     void linkEvents(SnNode* node, int nodeIndex, int interfaceIndex, bool withFieldLink);
     void emptyLists();
+    const SnFieldList::Image* prepareImage() const;
 
     SnMFNode body;
     GName className;
@@ -112,6 +122,10 @@ private:
     SnMFNode routes;
     SnMFNode nodesWithLoops;
     std::vector<Ref<SnProto>> nested;
-    mutable int32_t blockFieldCount = -1;  // the interface's length when measured
-    mutable uint32_t blockBytes = 0;
+    // Images are kept until the declaration goes: an instance may be made from one while the
+    // interface grows.
+    mutable std::atomic<const SnFieldList::Image*> image {nullptr};
+    mutable std::vector<std::unique_ptr<SnFieldList::Image>> images;
+    mutable std::mutex imageLock;
+    mutable std::atomic<int32_t> imageFieldCount {-1};  // the interface's length when prepared
 };

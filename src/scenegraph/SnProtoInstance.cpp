@@ -49,12 +49,21 @@ SnProtoInstance::SnProtoInstance(SnProto* proto, void* place, size_t placeBytes,
     instanceFields(place, placeBytes, laterDefaults);
 }
 
+SnProtoInstance::SnProtoInstance(SnProto* proto, const SnFieldList::Image& image, void* place)
+    : SnProtoInstance()
+{
+    declaration = proto;
+    fields.makeFields(image, proto->getInterface(), this, place);
+    fromImage = true;
+    defaultsPending = image.hasLaterDefaults();
+}
+
 SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
 {
     const SnFieldData* fd = proto ? proto->getFieldData() : nullptr;
-    const size_t fieldBytes = !fd      ? 0
-        : fd == &proto->getInterface() ? proto->instanceBlockSize()
-                                       : SnFieldList::blockSize(*fd);
+    const SnFieldList::Image* image =
+        fd && fd == &proto->getInterface() ? proto->instanceImage() : nullptr;
+    const size_t fieldBytes = image ? image->getSize() : fd ? SnFieldList::blockSize(*fd) : 0;
     if (fieldBytes == 0)
         return new SnProtoInstance(proto);
     // The instance, then its fields: one allocation, released whole by operator delete.
@@ -62,6 +71,8 @@ SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
     constexpr size_t head = (sizeof(SnProtoInstance) + align - 1) / align * align;
     char* memory = static_cast<char*>(SnProtoInstance::operator new(head + fieldBytes));
     try {
+        if (image)
+            return ::new (memory) SnProtoInstance(proto, *image, memory + head);
         return ::new (memory) SnProtoInstance(proto, memory + head, fieldBytes, true);
     } catch (...) {
         SnProtoInstance::operator delete(memory);
@@ -121,6 +132,7 @@ void SnProtoInstance::instanceFields(void* place, size_t placeBytes, bool laterD
 {
     // A type whose class is not built leaves a hole, so indexes stay those of the interface.
     defaultsPending = false;
+    fromImage = false;
     if (const SnFieldData* fd = getFieldData()) {
         fields.makeFields(*fd, this, place, placeBytes, laterDefaults);
         defaultsPending = laterDefaults;
@@ -132,16 +144,25 @@ void SnProtoInstance::instanceFields(void* place, size_t placeBytes, bool laterD
 void SnProtoInstance::settleDefaults() const
 {
     defaultsPending = false;
-    if (const SnFieldData* fd = getFieldData())
+    const SnFieldData* fd = getFieldData();
+    if (!fd)
+        return;
+    // An image prepared since for a grown interface classes the fields it shares alike.
+    const SnFieldList::Image* image =
+        fromImage && fd == &declaration->getInterface() ? declaration->instanceImage() : nullptr;
+    if (image)
+        fields.takeDefaults(*fd, *image);
+    else
         fields.takeDefaults(*fd);
 }
 
 bool SnProtoInstance::readInstance(SnTextParser* parser)
 {
-    reading = true;
+    // While the read lasts, fields are read into, not settled.
+    const bool pending = defaultsPending;
+    defaultsPending = false;
     const bool ok = SnNode::readInstance(parser);
-    reading = false;
-    if (defaultsPending)
+    if (pending)
         settleDefaults();
     return ok;
 }
@@ -153,10 +174,16 @@ SnFieldData* SnProtoInstance::getFieldData() const
 
 SnField* SnProtoInstance::getField(int index) const
 {
-    if (index < 0 || index >= fields.getLength())
+    if (unsigned(index) >= unsigned(fields.getLength()))
         return nullptr;
-    if (defaultsPending && !reading)
-        settleDefaults();
+    if (defaultsPending)
+        return settledField(index);  // the common road stays a leaf
+    return fields.get(index);
+}
+
+SnField* SnProtoInstance::settledField(int index) const
+{
+    settleDefaults();
     return fields.get(index);
 }
 

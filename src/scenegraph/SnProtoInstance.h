@@ -35,9 +35,13 @@ public:
     // place: where its interface fields are made (see instanceFields), if anywhere.
     explicit SnProtoInstance(SnProto* declaration, void* place = nullptr, size_t placeBytes = 0,
                              bool laterDefaults = false);
+    // Its interface fields made at place from the declaration's prepared image (which gave the
+    // size), defaults left for later only where the image leaves them.
+    SnProtoInstance(SnProto* declaration, const SnFieldList::Image& image, void* place);
     ~SnProtoInstance() override;
-    // A new instance of declaration, made with its interface fields in one allocation, their
-    // defaults taken later (see instanceFields).
+    // A new instance of declaration, made with its interface fields in one allocation, from the
+    // declaration's image where it has one, else with their defaults taken later (see
+    // instanceFields).
     static SnProtoInstance* Make(SnProto* declaration);
     // From the node pool, behind a head that records the size taken: an instance made by Make
     // is larger than the class, and the pool takes storage back by its size.
@@ -108,6 +112,7 @@ private:
 
     // The defaults makeFields left for later, into the fields (see instanceFields).
     void settleDefaults() const;
+    [[gnu::noinline]] SnField* settledField(int index) const;
 
     std::unique_ptr<SnMFNode> nodes;  // null until asked for
     Ref<SnProto> declaration;
@@ -118,5 +123,5 @@ private:
     bool active = false;  // a traversal or evaluation is inside this instance
     bool loopReported = false;
     mutable bool defaultsPending = false;
-    bool reading = false;  // its own read is under way: fields are read into, not settled
+    bool fromImage = false;  // the fields were made from the declaration's image
 };

@@ -9,6 +9,7 @@
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnSFColor.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
@@ -285,6 +286,87 @@ TEST(SnProtoRead, AFieldNamedTwiceKeepsTheValueReadWhereverItsLinkStands)
         ASSERT_NE(n, nullptr) << c.name;
         EXPECT_EQ(static_cast<SnSFFloat*>(n->getField("s"))->getValue(), c.s) << c.name;
     }
+}
+
+TEST(SnProtoRead, EveryKindOfDefaultIsTakenAlikeUnnamedNamedOrLinked)
+{
+    // Plain values, defaults a new field already holds (empty, NULL), and the rest; each one
+    // left unnamed, given a value, given twice, and linked alone by IS inside another body.
+    RWorld w("PROTO T [ field SFBool b TRUE field SFInt32 i 3 field SFRotation r 0 1 0 1\n"
+             "  field SFColor c 0.5 0.5 0.5 field SFTime tm 2 field SFString s \"\"\n"
+             "  field MFString ms [ ] field SFNode n NULL field MFNode mn [ ]\n"
+             "  field SFString t \"dflt\" field MFFloat mf [ 0.5 ] ] { Pair { count IS i } }\n"
+             "PROTO O [ field SFBool ob FALSE field SFInt32 oi 7 field SFString os \"o\"\n"
+             "  field MFString oms [ \"p\" ] field SFString ot \"q\" ]\n"
+             "  { T { b IS ob i IS oi s IS os ms IS oms t IS ot } }\n"
+             "DEF U T { }\n"
+             "DEF N T { b FALSE i 9 r 1 0 0 2 c 1 0 0 tm 4 s \"x\" ms [ \"y\" ] n Pair { }\n"
+             "  mn [ Pair { } ] t \"z\" mf [ ] }\n"
+             "DEF W T { i 4 i 5 s \"a\" s \"b\" ms [ \"c\" ] ms [ \"d\" \"e\" ] }\n"
+             "DEF L O { }\n");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    auto text = [](SnNode* node, const char* field) {
+        GString value;
+        SnField* f = node ? node->getField(field) : nullptr;
+        if (f && !f->get(value))
+            return std::string("?");
+        return f ? std::string(value.getString()) : std::string("(none)");
+    };
+    auto* o = static_cast<SnProto*>(w.scene->getProtos().get1(1));
+    SnNode* inner = o->getBody().get1(0);  // the T in O's body, linked alone
+    SnProtoInstance* l = expanded(w.def("L"));
+    ASSERT_EQ(l->getNodes().getNum(), 1);
+    SnNode* copy = l->getNodes().get1(0);  // the expansion's T, given O's defaults
+    const struct {
+        const char* field;
+        const char *unnamed, *named, *twice, *linked, *expanded;
+    } cases[] = {
+        {"b", "TRUE", "FALSE", "TRUE", "TRUE", "FALSE"},
+        {"i", "3", "9", "5", "3", "7"},
+        {"r", "0 1 0 1", "1 0 0 2", "0 1 0 1", "0 1 0 1", "0 1 0 1"},
+        {"c", "0.5 0.5 0.5", "1 0 0", "0.5 0.5 0.5", "0.5 0.5 0.5", "0.5 0.5 0.5"},
+        {"tm", "2", "4", "2", "2", "2"},
+        {"s", "", "x", "b", "", "o"},
+        {"ms", "[]", "y", "[d, e]", "[]", "p"},
+        {"t", "dflt", "z", "dflt", "dflt", "q"},
+        {"mf", "0.5", "[]", "0.5", "0.5", "0.5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(w.def("U"), c.field), c.unnamed) << c.field;
+        EXPECT_EQ(text(w.def("N"), c.field), c.named) << c.field;
+        EXPECT_EQ(text(w.def("W"), c.field), c.twice) << c.field;
+        EXPECT_EQ(text(inner, c.field), c.linked) << c.field;
+        EXPECT_EQ(text(copy, c.field), c.expanded) << c.field;
+        EXPECT_TRUE(w.def("U")->getField(c.field)->isDefaultValue()) << c.field;
+        EXPECT_FALSE(w.def("N")->getField(c.field)->isDefaultValue()) << c.field;
+    }
+    // Named or not, node fields hold what was read, and every field is its instance's own.
+    for (const char* name : {"U", "N", "W"}) {
+        SnNode* node = w.def(name);
+        EXPECT_EQ(static_cast<SnSFNode*>(node->getField("n"))->getValue() != nullptr,
+                  name[0] == 'N')
+            << name;
+        EXPECT_EQ(static_cast<SnMFNode*>(node->getField("mn"))->getNum(), name[0] == 'N' ? 1 : 0)
+            << name;
+        for (int i = 0; i < static_cast<SnProtoInstance*>(node)->getNumFields(); ++i) {
+            EXPECT_EQ(node->getField(i)->getOwner(), node) << name << i;
+            if (node != w.def("U")) {
+                EXPECT_NE(node->getField(i), w.def("U")->getField(i)) << name << i;
+            }
+        }
+    }
+    // A value given to one instance reaches neither the others nor an instance made later.
+    static_cast<SnSFInt32*>(w.def("U")->getField("i"))->setValue(11);
+    static_cast<SnSFColor*>(w.def("N")->getField("c"))->setValue(Point3<float>(0, 0, 1));
+    EXPECT_EQ(text(w.def("W"), "i"), "5");
+    EXPECT_EQ(text(w.def("W"), "c"), "0.5 0.5 0.5");
+    auto* t = static_cast<SnProto*>(w.scene->getProtos().get1(0));
+    Ref<SnNode> later = t->createInstance(nullptr);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(text(later, "i"), "3");
+    EXPECT_EQ(text(later, "c"), "0.5 0.5 0.5");
+    EXPECT_TRUE(later->getField("c")->isDefaultValue());
 }
 
 TEST(SnProtoRead, AnInterfaceListGrownAfterItsFieldsWereMadeTogetherKeepsThem)
