@@ -1114,6 +1114,17 @@ __attribute__((noinline)) ScannedReal convertInPlace(const unsigned char* text,
     return {end, value};
 }
 
+// The bytes that end a number with no exponent where endsInPlace holds without a look at open:
+// all but an exponent's letter, the zero (at the window's end, or in the text) and 0xFF.
+inline constexpr std::array<bool, 256> kEndsPlainNumber = [] {
+    std::array<bool, 256> at {};
+    for (auto& ends : at)
+        ends = true;
+    for (unsigned char c : {'e', 'E', '\0', '\xFF'})
+        at[c] = false;
+    return at;
+}();
+
 // toFloat: the number is to be a float. The short path's values (below 1e37) all are in range.
 template <bool toFloat>
 IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsigned char* open)
@@ -1137,6 +1148,15 @@ IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsign
     }
     if (digits == 0)
         return {nullptr, 0};
+    // Most numbers end at a byte that ends them as it stands, with no exponent: one look settles
+    // both, and the power of ten is the fraction's.
+    if (kEndsPlainNumber[*p]) {
+        if (digits <= 15 && fraction <= 22) {
+            const double value = (double)(int64_t)mantissa / kPowersOfTen[fraction];
+            return {p, negative ? -value : value};
+        }
+        return convertInPlace(text, p, toFloat);
+    }
     // At the window's end *p is its zero: no exponent, and endsInPlace refuses it.
     int exponent = 0;
     if ((*p | 0x20) == 'e') {
