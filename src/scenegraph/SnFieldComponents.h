@@ -99,12 +99,11 @@ template <class V> struct SnValueText {
     // of several is first tried whole in place, in one run, as the lists read theirs.
     static bool read(SnTextParser* parser, V& v)
     {
-        if (C::count > 1 && SnReadComponentsInPlace(parser, &C::at(v, 0), C::count, 1) == 1)
+        if (C::count == 1)
+            return SnReadComponent(parser, C::at(v, 0));
+        if (SnReadComponentsInPlace(parser, &C::at(v, 0), C::count, 1) == 1)
             return true;
-        for (int i = 0; i < C::count; ++i)
-            if (!SnReadComponent(parser, C::at(v, i)))
-                return false;
-        return true;
+        return readEach(parser, v);
     }
     static bool io(AStream& s, V& v)
     {
@@ -140,6 +139,14 @@ template <class V> struct SnValueText {
     }
 
 private:
+    // Out of line, so that the common read in place keeps no frame of its own.
+    __attribute__((noinline)) static bool readEach(SnTextParser* parser, V& v)
+    {
+        for (int i = 0; i < C::count; ++i)
+            if (!SnReadComponent(parser, C::at(v, i)))
+                return false;
+        return true;
+    }
     static float Lerp(float a, float b, float t) { return (1 - t) * a + t * b; }
     static double Lerp(double a, double b, float t) { return (1 - double(t)) * a + double(t) * b; }
     static int32_t Lerp(int32_t a, int32_t b, float t);

@@ -1114,6 +1114,17 @@ __attribute__((noinline)) ScannedReal convertInPlace(const unsigned char* text,
     return {end, value};
 }
 
+// The bytes that end a number with no exponent where endsInPlace holds without a look at open:
+// all but an exponent's letter, the zero (at the window's end, or in the text) and 0xFF.
+inline constexpr std::array<bool, 256> kEndsPlainNumber = [] {
+    std::array<bool, 256> at {};
+    for (auto& ends : at)
+        ends = true;
+    for (unsigned char c : {'e', 'E', '\0', '\xFF'})
+        at[c] = false;
+    return at;
+}();
+
 // toFloat: the number is to be a float. The short path's values (below 1e37) all are in range.
 template <bool toFloat>
 IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsigned char* open)
@@ -1128,7 +1139,7 @@ IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsign
         mantissa = mantissa * 10 + d;
     int digits = (int)(p - from);
     int fraction = 0;
-    if (*p == '.') {
+    if (d == (uint64_t)('.' - '0')) {  // the byte that stopped the digits, without a new look
         from = ++p;
         for (; (d = (uint64_t)*p - '0') < 10; ++p)
             mantissa = mantissa * 10 + d;
@@ -1137,6 +1148,15 @@ IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsign
     }
     if (digits == 0)
         return {nullptr, 0};
+    // Most numbers end at a byte that ends them as it stands, with no exponent: one look settles
+    // both, and the power of ten is the fraction's.
+    if (kEndsPlainNumber[*p]) {
+        if (digits <= 15) {  // and so is the fraction's count
+            const double value = (double)(int64_t)mantissa / kPowersOfTen[fraction];
+            return {p, negative ? -value : value};
+        }
+        return convertInPlace(text, p, toFloat);
+    }
     // At the window's end *p is its zero: no exponent, and endsInPlace refuses it.
     int exponent = 0;
     if ((*p | 0x20) == 'e') {
@@ -1197,16 +1217,23 @@ IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const u
     }
     if (!isDigit(*p) || (*p == '0' && (p[1] | 0x20) == 'x'))
         return nullptr;
-    uint64_t magnitude = 0;
-    const unsigned char* from = p;
-    for (; isDigit(*p) && p - from < 19; ++p)  // 19 digits cannot overflow
-        magnitude = magnitude * 10 + (unsigned)(*p - '0');
-    for (; isDigit(*p); ++p) {
-        const unsigned digit = (unsigned)(*p - '0');
-        magnitude = magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : magnitude * 10 + digit;
-    }
+    uint64_t magnitude = 0;  // wraps past 19 digits, and is then taken again
+    uint64_t d;
+    const unsigned char* const from = p;
+    for (; (d = (uint64_t)*p - '0') < 10; ++p)
+        magnitude = magnitude * 10 + d;
     if (!endsInPlace(p, open) || p - from > 61)
         return nullptr;
+    if (p - from > 19) {  // 19 digits cannot overflow; past them the magnitude saturates
+        magnitude = 0;
+        const unsigned char* q = from;
+        for (; q - from < 19; ++q)
+            magnitude = magnitude * 10 + (unsigned)(*q - '0');
+        for (; q != p; ++q) {
+            const unsigned digit = (unsigned)(*q - '0');
+            magnitude = magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : magnitude * 10 + digit;
+        }
+    }
     int64_t value;
     if (negative)
         value = magnitude > (uint64_t)INT64_MAX ? INT64_MIN : -(int64_t)magnitude;
