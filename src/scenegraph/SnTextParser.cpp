@@ -502,18 +502,32 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
     return true;
 }
 
+inline __attribute__((always_inline)) int SnTextParser::nameCacheSlot(const char* text, int length)
+{
+    // Type, field and keyword names come back all the time: most are answered from the cache,
+    // without the table's keyed hash and lock. A file can only make this cache miss, never a
+    // probe grow. The slot from the length and the first and last bytes, a word or two of them:
+    // names that share one only cost a miss.
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto word = [p](int i, auto w) {
+        std::memcpy(&w, p + i, sizeof w);
+        return (uint64_t)w;
+    };
+    uint64_t w;
+    if (length >= 8)
+        w = word(0, uint64_t()) * 0x9E3779B97F4A7C15ULL ^ word(length - 8, uint64_t());
+    else if (length >= 4)
+        w = word(0, uint32_t()) | word(length - 4, uint32_t()) << 32;
+    else
+        w = p[0] | (uint64_t)p[length >> 1] << 8 | (uint64_t)p[length - 1] << 16;
+    return (int)(((w ^ (uint64_t)length) * 0x9E3779B97F4A7C15ULL) >> 56 & (nameCacheSize - 1));
+}
+
 // Answered inline where a name is read: most names are found in the cache, and a call would
 // cost as much as the look-up.
 inline __attribute__((always_inline)) GName SnTextParser::lookUpName(const char* text, int length)
 {
-    // Type, field and keyword names come back all the time: most are answered here, without the
-    // table's keyed hash and lock. A file can only make this cache miss, never a probe grow.
-    // The slot from the length and a few bytes: names that share one only cost a miss.
-    const auto at = [text](int i) { return (uint32_t)(unsigned char)text[i]; };
-    const uint32_t slot = ((uint32_t)length * 0x2F ^ at(0) * 0x3B ^ at(length - 1) * 0x61 ^
-                           at(length >> 1) * 0x1F ^ at(length - 1 - (length >> 2)) * 0x0D) *
-        0x9E3779B1u;
-    const SnNameEntry*& cached = nameCache[(slot >> 24) % nameCacheSize];
+    const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
     if (__builtin_expect(cached && cached->holds(text, length), 1))
         return GName(cached);
     return GName(cached = internName(text, length));
@@ -570,7 +584,55 @@ bool SnTextParser::readNodeName(GName& name)
     return true;
 }
 
+// The road of nearly every name, an identifier in a byte stream's window, kept lean: it calls
+// nothing and keeps nothing past a call, so that it saves no registers; anything else goes on
+// to readNameSlow, from where this left the input.
 bool SnTextParser::read(GName& name, bool identifier)
+{
+    if (__builtin_expect(identifier && input && putBackPos < 0 && headerChecked, 1)) {
+        GCharInputStream& in = *input;
+        const unsigned char* p = in.next;
+        if (p == aheadFrom) {
+            name = GName(aheadEntry);
+            in.next = aheadTo;
+            return true;
+        }
+        bool ok;
+        p = skipBlanks(p, in.limit, line, ok);
+        in.next = p;
+        if (ok) {
+            if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther))) {
+                name = GName();
+                return false;
+            }
+            const unsigned char* q = nameEnd(p, vrml2);
+            if (q != in.limit) {
+                const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
+                const char* text = reinterpret_cast<const char*>(p);
+                const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
+                if (__builtin_expect(!(cached && cached->holds(text, length)), 0))
+                    return takeNewName(name, cached, q);
+                name = GName(cached);
+                in.next = q;
+                return true;
+            }
+        }
+    }
+    return readNameSlow(name, identifier);
+}
+
+// A name the cache did not hold, at the window's next character up to q: interned and kept in
+// the cache slot.
+bool SnTextParser::takeNewName(GName& name, const SnNameEntry*& cached, const unsigned char* q)
+{
+    const unsigned char* p = input->next;
+    const int length = q - p < 255 ? (int)(q - p) : 255;
+    name = GName(cached = internName(reinterpret_cast<const char*>(p), length));
+    input->next = q;
+    return true;
+}
+
+bool SnTextParser::readNameSlow(GName& name, bool identifier)
 {
     if (!identifier) {
         GString s;

@@ -203,7 +203,7 @@ TEST(GName, NamesInternedAreFoundWithoutTheLockAlsoWhileTheTableGrows)
     };
     // With the lock held elsewhere (a look-up that took it would wait for good).
     {
-        std::lock_guard<std::recursive_mutex> held(SnNameEntry::locker());
+        std::lock_guard<SnNameEntry::Lock> held(SnNameEntry::locker());
         bool found = false;
         std::thread([&] { found = allFound(); }).join();
         EXPECT_TRUE(found);
@@ -278,7 +278,7 @@ TEST(GName, ReplacedSlotArraysAreGivenBackAndReadAsFree)
     const int before = SnNameEntry::nameTableSize;
     for (int i = 0; SnNameEntry::nameTableSize == before; i++)
         GName(("replaced" + std::to_string(i)).c_str());
-    std::lock_guard<std::recursive_mutex> held(SnNameEntry::locker());
+    std::lock_guard<SnNameEntry::Lock> held(SnNameEntry::locker());
     const SnNameEntry::Table* table = SnNameEntry::nameTable.load();
     ASSERT_GT(table->size, before);
     ASSERT_NE(table->older, nullptr);
