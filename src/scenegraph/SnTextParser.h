@@ -217,7 +217,8 @@ private:
     // of them (entries never change, so no lock is taken), else from the table.
     GName lookUpName(const char* text, int length);
     static int nameCacheSlot(const char* text, int length);  // of nameCache
-    __attribute__((noinline)) bool readNameSlow(GName& name, bool identifier);  // past the window road
+    __attribute__((noinline)) bool readNameSlow(GName& name,
+                                                bool identifier);  // past the window road
     __attribute__((noinline)) bool takeNewName(GName& name, const SnNameEntry*& cached,
                                                const unsigned char* q);
     __attribute__((noinline)) static const SnNameEntry* internName(const char* text, int length);
