@@ -480,9 +480,20 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
 
 bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
 {
-    if (!inPlace() || !skipWhiteSpaceHere() || !inPlace())
-        return false;
-    const unsigned char* const p = spanNext();
+    const unsigned char* p;
+    if (__builtin_expect(input && putBackPos < 0 && headerChecked, 1)) {
+        // A byte stream's window, the blanks skipped here; what they leave goes the full road.
+        bool ok;
+        p = skipBlanks(input->next, input->limit, line, ok);
+        input->next = p;
+        if (!ok && (!skipWhiteSpace() || !inPlace()))
+            return false;
+        p = spanNext();
+    } else {
+        if (!inPlace() || !skipWhiteSpaceHere() || !inPlace())
+            return false;
+        p = spanNext();
+    }
     if (p != aheadFrom) {
         if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
             return false;
@@ -565,6 +576,33 @@ inline __attribute__((always_inline)) bool SnTextParser::takeNameInPlace(unsigne
 
 bool SnTextParser::readNodeName(GName& name)
 {
+    // The window road of read(GName&), for a name that may start with a digit.
+    if (__builtin_expect(input && putBackPos < 0 && headerChecked, 1)) {
+        GCharInputStream& in = *input;
+        bool ok;
+        const unsigned char* p = skipBlanks(in.next, in.limit, line, ok);
+        in.next = p;
+        if (ok) {
+            if (!(GName::identClass[*p] & (vrml2 ? GName::continuesVrml97 : GName::continuesOther)))
+                return true;  // a character no name holds is left unread, the name as it was
+            const unsigned char* q = nameEnd(p, vrml2);
+            if (q != in.limit) {
+                const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
+                const char* text = reinterpret_cast<const char*>(p);
+                const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
+                if (__builtin_expect(!(cached && cached->holds(text, length)), 0))
+                    return takeNewName(name, cached, q);
+                name = GName(cached);
+                in.next = q;
+                return true;
+            }
+        }
+    }
+    return readNodeNameSlow(name);
+}
+
+bool SnTextParser::readNodeNameSlow(GName& name)
+{
     bool found;
     if (inPlace() &&
         takeNameInPlace(vrml2 ? GName::continuesVrml97 : GName::continuesOther, name, found))
@@ -585,8 +623,10 @@ bool SnTextParser::readNodeName(GName& name)
 }
 
 // The road of nearly every name, an identifier in a byte stream's window, kept lean: it calls
-// nothing and keeps nothing past a call, so that it saves no registers; anything else goes on
-// to readNameSlow, from where this left the input.
+// nothing and keeps nothing past a call, so that it saves no registers. It passes spaces, commas,
+// tabs and LF itself; anything else (a comment, a CR, the window's end, a character the reader
+// does not take as it stands) goes on to readNameSlow from where this stopped, which is where
+// the blank skip of the full road would be at that point too.
 bool SnTextParser::read(GName& name, bool identifier)
 {
     if (__builtin_expect(identifier && input && putBackPos < 0 && headerChecked, 1)) {
@@ -597,14 +637,18 @@ bool SnTextParser::read(GName& name, bool identifier)
             in.next = aheadTo;
             return true;
         }
-        bool ok;
-        p = skipBlanks(p, in.limit, line, ok);
+        unsigned char c = *p;
+        for (;; c = *++p) {
+            if (c == ' ' || c == ',' || c == '\t')
+                continue;
+            if (c != '\n')
+                break;
+            ++line;
+        }
         in.next = p;
-        if (ok) {
-            if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther))) {
-                name = GName();
-                return false;
-            }
+        if (SnTakenAsItStands[c]) {
+            if (!(GName::identClass[c] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
+                return noName(name);
             const unsigned char* q = nameEnd(p, vrml2);
             if (q != in.limit) {
                 const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
@@ -617,8 +661,16 @@ bool SnTextParser::read(GName& name, bool identifier)
                 return true;
             }
         }
+        return readNameSlow(name, true);
     }
     return readNameSlow(name, identifier);
+}
+
+// No name stands where one was asked for: the character there is left unread.
+bool SnTextParser::noName(GName& name)
+{
+    name = GName();
+    return false;
 }
 
 // A name the cache did not hold, at the window's next character up to q: interned and kept in

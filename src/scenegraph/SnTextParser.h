@@ -219,6 +219,8 @@ private:
     static int nameCacheSlot(const char* text, int length);  // of nameCache
     __attribute__((noinline)) bool readNameSlow(GName& name,
                                                 bool identifier);  // past the window road
+    __attribute__((noinline)) bool readNodeNameSlow(GName& name);  // the same of readNodeName
+    __attribute__((noinline)) static bool noName(GName& name);
     __attribute__((noinline)) bool takeNewName(GName& name, const SnNameEntry*& cached,
                                                const unsigned char* q);
     __attribute__((noinline)) static const SnNameEntry* internName(const char* text, int length);
