@@ -534,6 +534,48 @@ inline __attribute__((always_inline)) int SnTextParser::nameCacheSlot(const char
     return (int)(((w ^ (uint64_t)length) * 0x9E3779B97F4A7C15ULL) >> 56 & (nameCacheSize - 1));
 }
 
+inline __attribute__((always_inline)) uint64_t
+SnTextParser::shortNameWord(const unsigned char* p, int length, const unsigned char* limit)
+{
+    // The 8 bytes loaded lie in the window, its zero at limit included; those past the name
+    // are masked off.
+    if (length > 8 || limit - p < 7)
+        return 0;
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return length == 8 ? w : w & ((uint64_t(1) << (8 * length)) - 1);
+}
+
+// The pair of slots a short name may be kept in: two, so that two names read by turns that
+// share a pair (a PROTO's field names, say) do not put each other out every time.
+inline __attribute__((always_inline)) SnTextParser::ShortName*
+SnTextParser::shortNamePair(ShortName* names, uint64_t word)
+{
+    return names + ((word * 0x9E3779B97F4A7C15ULL) >> 56 & (nameCacheSize - 2));
+}
+
+// The entry of a short name kept in its pair, or null.
+inline __attribute__((always_inline)) const SnNameEntry*
+SnTextParser::keptShortName(const ShortName* pair, uint64_t word)
+{
+    if (pair[0].word == word)
+        return pair[0].entry;
+    return pair[1].word == word ? pair[1].entry : nullptr;
+}
+
+// A short name its pair did not hold, at the window's next character up to q: it goes first in
+// the pair, the one that was first second.
+bool SnTextParser::takeNewShortName(GName& name, ShortName* pair, uint64_t word,
+                                    const unsigned char* q)
+{
+    const unsigned char* p = input->next;
+    pair[1] = pair[0];
+    pair[0] = {word, internName(reinterpret_cast<const char*>(p), (int)(q - p))};
+    name = GName(pair[0].entry);
+    input->next = q;
+    return true;
+}
+
 // Answered inline where a name is read: most names are found in the cache, and a call would
 // cost as much as the look-up.
 inline __attribute__((always_inline)) GName SnTextParser::lookUpName(const char* text, int length)
@@ -587,6 +629,15 @@ bool SnTextParser::readNodeName(GName& name)
                 return true;  // a character no name holds is left unread, the name as it was
             const unsigned char* q = nameEnd(p, vrml2);
             if (q != in.limit) {
+                if (const uint64_t word = shortNameWord(p, (int)(q - p), in.limit)) {
+                    ShortName* pair = shortNamePair(shortNames, word);
+                    const SnNameEntry* kept = keptShortName(pair, word);
+                    if (__builtin_expect(!kept, 0))
+                        return takeNewShortName(name, pair, word, q);
+                    name = GName(kept);
+                    in.next = q;
+                    return true;
+                }
                 const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
                 const char* text = reinterpret_cast<const char*>(p);
                 const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
@@ -651,6 +702,15 @@ bool SnTextParser::read(GName& name, bool identifier)
                 return noName(name);
             const unsigned char* q = nameEnd(p, vrml2);
             if (q != in.limit) {
+                if (const uint64_t word = shortNameWord(p, (int)(q - p), in.limit)) {
+                    ShortName* pair = shortNamePair(shortNames, word);
+                    const SnNameEntry* kept = keptShortName(pair, word);
+                    if (__builtin_expect(!kept, 0))
+                        return takeNewShortName(name, pair, word, q);
+                    name = GName(kept);
+                    in.next = q;
+                    return true;
+                }
                 const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
                 const char* text = reinterpret_cast<const char*>(p);
                 const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
