@@ -502,7 +502,14 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
             return false;
         // Looked up once: the words are told apart by their entries, and the read that takes
         // the name next (or a second look at it) finds it kept.
-        aheadEntry = lookUpName(reinterpret_cast<const char*>(p), (int)(q - p)).getEntry();
+        const int length = (int)(q - p);
+        if (const uint64_t word = input ? shortNameWord(p, length, input->limit) : 0) {
+            ShortName* pair = shortNamePair(shortNames, word);
+            const SnNameEntry* kept = keptShortName(pair, word);
+            aheadEntry = kept ? kept : keepShortName(pair, word, p, length);
+        } else {
+            aheadEntry = lookUpName(reinterpret_cast<const char*>(p), length).getEntry();
+        }
         aheadFrom = p;
         aheadTo = q;
     }
@@ -563,15 +570,21 @@ SnTextParser::keptShortName(const ShortName* pair, uint64_t word)
     return pair[1].word == word ? pair[1].entry : nullptr;
 }
 
-// A short name its pair did not hold, at the window's next character up to q: it goes first in
-// the pair, the one that was first second.
+// A short name its pair did not hold goes first in the pair, the one that was first second;
+// takeNewShortName reads it from the window's next character up to q.
+const SnNameEntry* SnTextParser::keepShortName(ShortName* pair, uint64_t word,
+                                               const unsigned char* p, int length)
+{
+    pair[1] = pair[0];
+    pair[0] = {word, internName(reinterpret_cast<const char*>(p), length)};
+    return pair[0].entry;
+}
+
 bool SnTextParser::takeNewShortName(GName& name, ShortName* pair, uint64_t word,
                                     const unsigned char* q)
 {
     const unsigned char* p = input->next;
-    pair[1] = pair[0];
-    pair[0] = {word, internName(reinterpret_cast<const char*>(p), (int)(q - p))};
-    name = GName(pair[0].entry);
+    name = GName(keepShortName(pair, word, p, (int)(q - p)));
     input->next = q;
     return true;
 }

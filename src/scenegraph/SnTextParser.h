@@ -230,6 +230,8 @@ private:
     static uint64_t shortNameWord(const unsigned char* p, int length, const unsigned char* limit);
     static ShortName* shortNamePair(ShortName* names, uint64_t word);
     static const SnNameEntry* keptShortName(const ShortName* pair, uint64_t word);
+    __attribute__((noinline)) const SnNameEntry* keepShortName(ShortName* pair, uint64_t word,
+                                                               const unsigned char* p, int length);
     __attribute__((noinline)) bool takeNewShortName(GName& name, ShortName* pair, uint64_t word,
                                                     const unsigned char* q);
     __attribute__((noinline)) bool takeNewName(GName& name, const SnNameEntry*& cached,
