@@ -217,9 +217,9 @@ private:
     // of them (entries never change, so no lock is taken), else from the table.
     GName lookUpName(const char* text, int length);
     static int nameCacheSlot(const char* text, int length);  // of nameCache
-    __attribute__((noinline)) bool readNameSlow(GName& name,
-                                                bool identifier);  // past the window road
-    __attribute__((noinline)) bool readNodeNameSlow(GName& name);  // the same of readNodeName
+    // read(GName&) and readNodeName past their window roads, out of line so that those stay lean.
+    __attribute__((noinline)) bool readNameSlow(GName& name, bool identifier);
+    __attribute__((noinline)) bool readNodeNameSlow(GName& name);
     __attribute__((noinline)) static bool noName(GName& name);
     struct ShortName {
         uint64_t word;
