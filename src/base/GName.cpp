@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <random>
 
@@ -16,6 +18,7 @@ int SnNameEntry::nameCount;
 SnNameEntry::Chunk* SnNameEntry::chunk;
 
 std::atomic<const SnNameEntry*> SnNameEntry::emptyEntry;
+SnNameEntry::Lock SnNameEntry::tableLock;
 
 namespace {
 
@@ -46,14 +49,6 @@ void SnNameEntry::Table::release()
     madvise(slots, sizeof(Slot) * (std::size_t)size, MADV_DONTNEED);
 }
 
-std::recursive_mutex& SnNameEntry::locker()
-{
-    // Built on first use (thread-safe) and never destroyed, so names may be interned before this
-    // unit's initialisers have run and after other units' destructors have started.
-    static std::recursive_mutex* lock = new std::recursive_mutex;
-    return *lock;
-}
-
 uint32_t SnNameEntry::hashOf(const char* text)
 {
     return hashOf(text, (int)strlen(text));
@@ -61,25 +56,31 @@ uint32_t SnNameEntry::hashOf(const char* text)
 
 namespace {
 
-// SipHash-1-3 under a key drawn when the program starts: no file can choose names whose probes
-// run into each other, and nothing but the slots depends on the key.
+// Keys drawn when the program starts: no file can choose names whose probes run into each
+// other, and nothing but the slots depends on them.
 struct HashKey {
-    uint64_t k0, k1;
+    uint64_t k0, k1, k2, k3, k4;
 };
 
 const HashKey& hashKey()
 {
     static const HashKey key = [] {
-        HashKey k {0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL};
+        HashKey k {0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, 0x243f6a8885a308d3ULL,
+                   0x13198a2e03707344ULL, 0xa4093822299f31d0ULL};
+        uint64_t* words[] = {&k.k0, &k.k1, &k.k2, &k.k3, &k.k4};
         try {
             std::random_device device;
-            k.k0 ^= (uint64_t)device() << 32 ^ device();
-            k.k1 ^= (uint64_t)device() << 32 ^ device();
+            for (uint64_t* w : words)
+                *w ^= (uint64_t)device() << 32 ^ device();
         } catch (...) {
         }
         // Also where a random device gives the same numbers every run.
-        k.k0 ^= (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
-        k.k1 ^= (uint64_t) reinterpret_cast<uintptr_t>(&k);
+        const auto now = (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
+        uint64_t stir = now ^ (uint64_t) reinterpret_cast<uintptr_t>(&k);
+        for (uint64_t* w : words) {
+            stir = stir * 0x9E3779B97F4A7C15ULL + 0x632BE59BD9B4E019ULL;
+            *w ^= stir ^ stir >> 29;
+        }
         return k;
     }();
     return key;
@@ -115,19 +116,33 @@ struct SipState {
 
 }  // namespace
 
-uint32_t SnNameEntry::hashOf(const char* text, int length)
+namespace {
+
+template <class W> inline W loadWord(const unsigned char* p)
 {
-    const HashKey& key = hashKey();
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// A strong mix of every bit of x into every other, a bijection.
+inline uint64_t mixBits(uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    return x ^ x >> 33;
+}
+
+// SipHash-1-3, for texts longer than the short road takes.
+uint64_t sipHash(const HashKey& key, const unsigned char* p, int length)
+{
     SipState s {key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
                 key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
     const int whole = length & ~7;
-    for (int i = 0; i < whole; i += 8) {
-        uint64_t m = 0;
-        for (int b = 0; b < 8; ++b)
-            m |= (uint64_t)p[i + b] << (8 * b);
-        s.add(m);
-    }
+    for (int i = 0; i < whole; i += 8)
+        s.add(loadWord<uint64_t>(p + i));
     uint64_t last = (uint64_t)(length & 0xff) << 56;
     for (int i = whole; i < length; ++i)
         last |= (uint64_t)p[i] << (8 * (i - whole));
@@ -136,13 +151,49 @@ uint32_t SnNameEntry::hashOf(const char* text, int length)
     s.round();
     s.round();
     s.round();
-    const uint64_t h = s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
-    return (uint32_t)(h ^ h >> 32);
+    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+}  // namespace
+
+uint32_t SnNameEntry::hashOf(const char* text, int length)
+{
+    // Names are short: up to 32 bytes they are taken as four words at most (loads that
+    // overlap, so no byte past the text is read and every byte is in one), summed in pairs
+    // each under its keys, (w0 + k0)(w1 + k1) in 128 bits; two different texts of one length
+    // give one sum under a key drawn at random with a chance of 2^-64 at most. The length is
+    // keyed in too, and the sum mixed, so that every bit of it moves the slot.
+    const HashKey& key = hashKey();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    using Wide = unsigned __int128;
+    Wide sum;
+    if (length <= 16) {
+        uint64_t w0 = 0, w1 = 0;
+        if (length > 8) {
+            w0 = loadWord<uint64_t>(p);
+            w1 = loadWord<uint64_t>(p + length - 8);
+        } else if (length >= 4) {
+            w0 = loadWord<uint32_t>(p) | (uint64_t)loadWord<uint32_t>(p + length - 4) << 32;
+        } else if (length > 0) {
+            w0 = p[0] | (uint64_t)p[length >> 1] << 8 | (uint64_t)p[length - 1] << 16;
+        }
+        sum = (Wide)(w0 + key.k0) * (w1 + key.k1);
+    } else if (length <= 32) {
+        sum = (Wide)(loadWord<uint64_t>(p) + key.k0) * (loadWord<uint64_t>(p + 8) + key.k1) +
+            (Wide)(loadWord<uint64_t>(p + length - 16) + key.k2) *
+                (loadWord<uint64_t>(p + length - 8) + key.k3);
+    } else {
+        const uint64_t h = sipHash(key, p, length);
+        return (uint32_t)(h ^ h >> 32);
+    }
+    sum += (Wide)(uint64_t)length * key.k4;
+    const uint64_t h = mixBits((uint64_t)sum ^ (uint64_t)(sum >> 64));
+    return (uint32_t)h;
 }
 
 int SnNameEntry::longestProbe()
 {
-    std::lock_guard<std::recursive_mutex> guard(locker());
+    std::lock_guard<Lock> guard(locker());
     int longest = 0;
     if (const Table* table = nameTable.load(std::memory_order_relaxed)) {
         const uint32_t mask = (uint32_t)table->size - 1;
@@ -155,7 +206,7 @@ int SnNameEntry::longestProbe()
     return longest;
 }
 
-const SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)
+const SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h, Probe& probe)
 {
     // An entry and its slot's hash are complete before the store that fills the slot (release),
     // so whoever reads the entry there (acquire) reads both whole. A free slot ends the probe.
@@ -163,11 +214,15 @@ const SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)
     if (!table)
         return nullptr;
     const uint32_t mask = (uint32_t)table->size - 1;
-    for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+    // A slot once filled never changes, so a probe of the same table goes on where it stopped.
+    uint32_t i = probe.table == table ? probe.at : h & mask;
+    for (;; i = (i + 1) & mask) {
         const Slot& slot = table->slots[i];
         const SnNameEntry* e = slot.entry.load(std::memory_order_acquire);
-        if (!e)
+        if (!e) {
+            probe = {table, i};
             return nullptr;
+        }
         if (slot.hash.load(std::memory_order_relaxed) == h && e->holds(text, length))
             return e;
     }
@@ -183,7 +238,7 @@ void SnNameEntry::place(Table* table, const SnNameEntry* e, uint32_t h)
     table->slots[i].entry.store(e, std::memory_order_release);
 }
 
-const SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
+const SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h, const Probe& probe)
 {
     if (!nameTable.load(std::memory_order_relaxed)) {
         nameTable.store(new Table(tableSize, nullptr), std::memory_order_release);
@@ -212,9 +267,18 @@ const SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
     s[length] = 0;
     const SnNameEntry* added = new (at) SnNameEntry(s, h, (uint32_t)length);
     // A missed look-up probes up to the next free slot: at most half of them are taken.
-    if (++nameCount > nameTableSize / 2)
+    Table* table = nameTable.load(std::memory_order_relaxed);
+    if (++nameCount > nameTableSize / 2) {
         grow();
-    place(nameTable.load(std::memory_order_relaxed), added, h);
+        place(nameTable.load(std::memory_order_relaxed), added, h);
+    } else if (probe.table == table) {
+        // The free slot the look-up under the lock stopped at, where place would put it too.
+        Slot& slot = table->slots[probe.at];
+        slot.hash.store(h, std::memory_order_relaxed);
+        slot.entry.store(added, std::memory_order_release);
+    } else {
+        place(table, added, h);
+    }
     return added;
 }
 
@@ -228,12 +292,18 @@ const SnNameEntry* SnNameEntry::insert(const char* text)
 
 const SnNameEntry* SnNameEntry::insert(const char* text, int length, uint32_t h)
 {
-    if (const SnNameEntry* e = find(text, length, h))
+    Probe probe {nullptr, 0};
+    if (const SnNameEntry* e = find(text, length, h, probe))
         return e;
-    std::lock_guard<std::recursive_mutex> guard(locker());
-    if (const SnNameEntry* e = find(text, length, h))
-        return e;
-    return add(text, length, h);
+    std::lock_guard<Lock> guard(locker());
+    // Only the slots from where the look-up stopped can have been filled since; most often
+    // none was, and the free slot it met takes the name.
+    const Table* table = nameTable.load(std::memory_order_relaxed);
+    if (!(table && probe.table == table &&
+          !table->slots[probe.at].entry.load(std::memory_order_relaxed)))
+        if (const SnNameEntry* e = find(text, length, h, probe))
+            return e;
+    return add(text, length, h, probe);
 }
 
 void SnNameEntry::grow()
@@ -256,10 +326,11 @@ const SnNameEntry* SnNameEntry::haveString(const char* text)
         text = "";
     const int length = (int)strlen(text);
     const uint32_t h = hashOf(text, length);
-    if (const SnNameEntry* e = find(text, length, h))
+    Probe probe {nullptr, 0};
+    if (const SnNameEntry* e = find(text, length, h, probe))
         return e;
-    std::lock_guard<std::recursive_mutex> guard(locker());
-    return find(text, length, h);
+    std::lock_guard<Lock> guard(locker());
+    return find(text, length, h, probe);
 }
 
 void SnNameEntry::termClass()

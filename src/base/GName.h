@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 class SnNameEntry {
 public:
@@ -64,8 +64,24 @@ public:
     static std::atomic<const SnNameEntry*> emptyEntry;
     static const SnNameEntry* insertEmpty();
 
-    // The table's recursive lock; usable from the very first interning.
-    static std::recursive_mutex& locker();
+    // The table's lock, taken by adding only: a spin on one flag, as names are added on one
+    // thread nearly always and are held for a few hundred instructions; a thread that finds it
+    // taken for long lets others run. Constant-initialised, so usable from the very first
+    // interning; not re-entrant.
+    class Lock {
+    public:
+        void lock()
+        {
+            for (int spins = 0; taken.exchange(true, std::memory_order_acquire); ++spins)
+                if (spins >= 64)
+                    std::this_thread::yield();
+        }
+        void unlock() { taken.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> taken {false};
+    };
+    static Lock& locker() { return tableLock; }
 
     enum { tableSize = 4096, chunkSize = 16000 };
 
@@ -109,6 +125,7 @@ public:
     static Chunk* chunk;  // newest chunk
 
 private:
+    static Lock tableLock;
     template <class W> static W load(const char* p)
     {
         W w;
@@ -116,12 +133,24 @@ private:
         return w;
     }
     SnNameEntry(const char* s, uint32_t h, uint32_t n) : string(s), hash(h), length(n) { }
-    // The entry in the table, or null. Without the lock it may miss an entry added while it
-    // probes or while the table is regrown, never find a wrong one.
-    static const SnNameEntry* find(const char* text, int length, uint32_t hash);
-    static void grow();                                                          // under the lock
-    static void place(Table* table, const SnNameEntry* entry, uint32_t hash);    // under the lock
-    static const SnNameEntry* add(const char* text, int length, uint32_t hash);  // under the lock
+    // Where a probe stopped: the table it walked and the free slot that ended it.
+    struct Probe {
+        const Table* table;
+        uint32_t at;
+    };
+    // The entry in the table, or null, from slot probe.at of probe.table on (null: the newest
+    // table from the hash's slot); probe is left where it stopped. Without the lock it may miss
+    // an entry added while it probes or while the table is regrown, never find a wrong one.
+    static const SnNameEntry* find(const char* text, int length, uint32_t hash, Probe& probe);
+    static const SnNameEntry* find(const char* text, int length, uint32_t hash)
+    {
+        Probe probe {nullptr, 0};
+        return find(text, length, hash, probe);
+    }
+    static void grow();                                                        // under the lock
+    static void place(Table* table, const SnNameEntry* entry, uint32_t hash);  // under the lock
+    // Under the lock; the entry goes into probe's slot when that is still the newest table's.
+    static const SnNameEntry* add(const char* text, int length, uint32_t hash, const Probe& probe);
 };
 
 class GName {

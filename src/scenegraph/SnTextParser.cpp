@@ -480,9 +480,20 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
 
 bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
 {
-    if (!inPlace() || !skipWhiteSpaceHere() || !inPlace())
-        return false;
-    const unsigned char* const p = spanNext();
+    const unsigned char* p;
+    if (__builtin_expect(input && putBackPos < 0 && headerChecked, 1)) {
+        // A byte stream's window, the blanks skipped here; what they leave goes the full road.
+        bool ok;
+        p = skipBlanks(input->next, input->limit, line, ok);
+        input->next = p;
+        if (!ok && (!skipWhiteSpace() || !inPlace()))
+            return false;
+        p = spanNext();
+    } else {
+        if (!inPlace() || !skipWhiteSpaceHere() || !inPlace())
+            return false;
+        p = spanNext();
+    }
     if (p != aheadFrom) {
         if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
             return false;
@@ -491,7 +502,14 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
             return false;
         // Looked up once: the words are told apart by their entries, and the read that takes
         // the name next (or a second look at it) finds it kept.
-        aheadEntry = lookUpName(reinterpret_cast<const char*>(p), (int)(q - p)).getEntry();
+        const int length = (int)(q - p);
+        if (const uint64_t word = input ? shortNameWord(p, length, input->limit) : 0) {
+            ShortName* pair = shortNamePair(shortNames, word);
+            const SnNameEntry* kept = keptShortName(pair, word);
+            aheadEntry = kept ? kept : keepShortName(pair, word, p, length);
+        } else {
+            aheadEntry = lookUpName(reinterpret_cast<const char*>(p), length).getEntry();
+        }
         aheadFrom = p;
         aheadTo = q;
     }
@@ -502,18 +520,80 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
     return true;
 }
 
+inline __attribute__((always_inline)) int SnTextParser::nameCacheSlot(const char* text, int length)
+{
+    // Type, field and keyword names come back all the time: most are answered from the cache,
+    // without the table's keyed hash and lock. A file can only make this cache miss, never a
+    // probe grow. The slot from the length and the first and last bytes, a word or two of them:
+    // names that share one only cost a miss.
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto word = [p](int i, auto w) {
+        std::memcpy(&w, p + i, sizeof w);
+        return (uint64_t)w;
+    };
+    uint64_t w;
+    if (length >= 8)
+        w = word(0, uint64_t()) * 0x9E3779B97F4A7C15ULL ^ word(length - 8, uint64_t());
+    else if (length >= 4)
+        w = word(0, uint32_t()) | word(length - 4, uint32_t()) << 32;
+    else
+        w = p[0] | (uint64_t)p[length >> 1] << 8 | (uint64_t)p[length - 1] << 16;
+    return (int)(((w ^ (uint64_t)length) * 0x9E3779B97F4A7C15ULL) >> 56 & (nameCacheSize - 1));
+}
+
+inline __attribute__((always_inline)) uint64_t
+SnTextParser::shortNameWord(const unsigned char* p, int length, const unsigned char* limit)
+{
+    // The 8 bytes loaded lie in the window, its zero at limit included; those past the name
+    // are masked off.
+    if (length > 8 || limit - p < 7)
+        return 0;
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return length == 8 ? w : w & ((uint64_t(1) << (8 * length)) - 1);
+}
+
+// The pair of slots a short name may be kept in: two, so that two names read by turns that
+// share a pair (a PROTO's field names, say) do not put each other out every time.
+inline __attribute__((always_inline)) SnTextParser::ShortName*
+SnTextParser::shortNamePair(ShortName* names, uint64_t word)
+{
+    return names + ((word * 0x9E3779B97F4A7C15ULL) >> 56 & (nameCacheSize - 2));
+}
+
+// The entry of a short name kept in its pair, or null.
+inline __attribute__((always_inline)) const SnNameEntry*
+SnTextParser::keptShortName(const ShortName* pair, uint64_t word)
+{
+    if (pair[0].word == word)
+        return pair[0].entry;
+    return pair[1].word == word ? pair[1].entry : nullptr;
+}
+
+// A short name its pair did not hold goes first in the pair, the one that was first second;
+// takeNewShortName reads it from the window's next character up to q.
+const SnNameEntry* SnTextParser::keepShortName(ShortName* pair, uint64_t word,
+                                               const unsigned char* p, int length)
+{
+    pair[1] = pair[0];
+    pair[0] = {word, internName(reinterpret_cast<const char*>(p), length)};
+    return pair[0].entry;
+}
+
+bool SnTextParser::takeNewShortName(GName& name, ShortName* pair, uint64_t word,
+                                    const unsigned char* q)
+{
+    const unsigned char* p = input->next;
+    name = GName(keepShortName(pair, word, p, (int)(q - p)));
+    input->next = q;
+    return true;
+}
+
 // Answered inline where a name is read: most names are found in the cache, and a call would
 // cost as much as the look-up.
 inline __attribute__((always_inline)) GName SnTextParser::lookUpName(const char* text, int length)
 {
-    // Type, field and keyword names come back all the time: most are answered here, without the
-    // table's keyed hash and lock. A file can only make this cache miss, never a probe grow.
-    // The slot from the length and a few bytes: names that share one only cost a miss.
-    const auto at = [text](int i) { return (uint32_t)(unsigned char)text[i]; };
-    const uint32_t slot = ((uint32_t)length * 0x2F ^ at(0) * 0x3B ^ at(length - 1) * 0x61 ^
-                           at(length >> 1) * 0x1F ^ at(length - 1 - (length >> 2)) * 0x0D) *
-        0x9E3779B1u;
-    const SnNameEntry*& cached = nameCache[(slot >> 24) % nameCacheSize];
+    const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
     if (__builtin_expect(cached && cached->holds(text, length), 1))
         return GName(cached);
     return GName(cached = internName(text, length));
@@ -551,6 +631,42 @@ inline __attribute__((always_inline)) bool SnTextParser::takeNameInPlace(unsigne
 
 bool SnTextParser::readNodeName(GName& name)
 {
+    // The window road of read(GName&), for a name that may start with a digit.
+    if (__builtin_expect(input && putBackPos < 0 && headerChecked, 1)) {
+        GCharInputStream& in = *input;
+        bool ok;
+        const unsigned char* p = skipBlanks(in.next, in.limit, line, ok);
+        in.next = p;
+        if (ok) {
+            if (!(GName::identClass[*p] & (vrml2 ? GName::continuesVrml97 : GName::continuesOther)))
+                return true;  // a character no name holds is left unread, the name as it was
+            const unsigned char* q = nameEnd(p, vrml2);
+            if (q != in.limit) {
+                if (const uint64_t word = shortNameWord(p, (int)(q - p), in.limit)) {
+                    ShortName* pair = shortNamePair(shortNames, word);
+                    const SnNameEntry* kept = keptShortName(pair, word);
+                    if (__builtin_expect(!kept, 0))
+                        return takeNewShortName(name, pair, word, q);
+                    name = GName(kept);
+                    in.next = q;
+                    return true;
+                }
+                const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
+                const char* text = reinterpret_cast<const char*>(p);
+                const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
+                if (__builtin_expect(!(cached && cached->holds(text, length)), 0))
+                    return takeNewName(name, cached, q);
+                name = GName(cached);
+                in.next = q;
+                return true;
+            }
+        }
+    }
+    return readNodeNameSlow(name);
+}
+
+bool SnTextParser::readNodeNameSlow(GName& name)
+{
     bool found;
     if (inPlace() &&
         takeNameInPlace(vrml2 ? GName::continuesVrml97 : GName::continuesOther, name, found))
@@ -570,7 +686,78 @@ bool SnTextParser::readNodeName(GName& name)
     return true;
 }
 
+// The road of nearly every name, an identifier in a byte stream's window, kept lean: it calls
+// nothing and keeps nothing past a call, so that it saves no registers. It passes spaces, commas,
+// tabs and LF itself; anything else (a comment, a CR, the window's end, a character the reader
+// does not take as it stands) goes on to readNameSlow from where this stopped, which is where
+// the blank skip of the full road would be at that point too.
 bool SnTextParser::read(GName& name, bool identifier)
+{
+    if (__builtin_expect(identifier && input && putBackPos < 0 && headerChecked, 1)) {
+        GCharInputStream& in = *input;
+        const unsigned char* p = in.next;
+        if (p == aheadFrom) {
+            name = GName(aheadEntry);
+            in.next = aheadTo;
+            return true;
+        }
+        unsigned char c = *p;
+        for (;; c = *++p) {
+            if (c == ' ' || c == ',' || c == '\t')
+                continue;
+            if (c != '\n')
+                break;
+            ++line;
+        }
+        in.next = p;
+        if (SnTakenAsItStands[c]) {
+            if (!(GName::identClass[c] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
+                return noName(name);
+            const unsigned char* q = nameEnd(p, vrml2);
+            if (q != in.limit) {
+                if (const uint64_t word = shortNameWord(p, (int)(q - p), in.limit)) {
+                    ShortName* pair = shortNamePair(shortNames, word);
+                    const SnNameEntry* kept = keptShortName(pair, word);
+                    if (__builtin_expect(!kept, 0))
+                        return takeNewShortName(name, pair, word, q);
+                    name = GName(kept);
+                    in.next = q;
+                    return true;
+                }
+                const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
+                const char* text = reinterpret_cast<const char*>(p);
+                const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
+                if (__builtin_expect(!(cached && cached->holds(text, length)), 0))
+                    return takeNewName(name, cached, q);
+                name = GName(cached);
+                in.next = q;
+                return true;
+            }
+        }
+        return readNameSlow(name, true);
+    }
+    return readNameSlow(name, identifier);
+}
+
+// No name stands where one was asked for: the character there is left unread.
+bool SnTextParser::noName(GName& name)
+{
+    name = GName();
+    return false;
+}
+
+// A name the cache did not hold, at the window's next character up to q: interned and kept in
+// the cache slot.
+bool SnTextParser::takeNewName(GName& name, const SnNameEntry*& cached, const unsigned char* q)
+{
+    const unsigned char* p = input->next;
+    const int length = q - p < 255 ? (int)(q - p) : 255;
+    name = GName(cached = internName(reinterpret_cast<const char*>(p), length));
+    input->next = q;
+    return true;
+}
+
+bool SnTextParser::readNameSlow(GName& name, bool identifier)
 {
     if (!identifier) {
         GString s;

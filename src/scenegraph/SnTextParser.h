@@ -216,6 +216,26 @@ private:
     // The name of the length bytes at text: from the names this reader met last when it is one
     // of them (entries never change, so no lock is taken), else from the table.
     GName lookUpName(const char* text, int length);
+    static int nameCacheSlot(const char* text, int length);  // of nameCache
+    // read(GName&) and readNodeName past their window roads, out of line so that those stay lean.
+    __attribute__((noinline)) bool readNameSlow(GName& name, bool identifier);
+    __attribute__((noinline)) bool readNodeNameSlow(GName& name);
+    __attribute__((noinline)) static bool noName(GName& name);
+    struct ShortName {
+        uint64_t word;
+        const SnNameEntry* entry;
+    };
+    // The word of the length bytes at p for shortNames, or 0 when the name is longer than 8 bytes
+    // or fewer than 8 bytes are in place from p up to limit (where the window's zero lies).
+    static uint64_t shortNameWord(const unsigned char* p, int length, const unsigned char* limit);
+    static ShortName* shortNamePair(ShortName* names, uint64_t word);
+    static const SnNameEntry* keptShortName(const ShortName* pair, uint64_t word);
+    __attribute__((noinline)) const SnNameEntry* keepShortName(ShortName* pair, uint64_t word,
+                                                               const unsigned char* p, int length);
+    __attribute__((noinline)) bool takeNewShortName(GName& name, ShortName* pair, uint64_t word,
+                                                    const unsigned char* q);
+    __attribute__((noinline)) bool takeNewName(GName& name, const SnNameEntry*& cached,
+                                               const unsigned char* q);
     __attribute__((noinline)) static const SnNameEntry* internName(const char* text, int length);
 
     GCharInputStream* input = nullptr;  // not owned; none for text in memory
@@ -227,6 +247,10 @@ private:
     const SnNameEntry* aheadEntry = nullptr;
     enum { nameCacheSize = 256 };
     const SnNameEntry* nameCache[nameCacheSize] = {};  // by a cheap hash of the text
+    // Names of up to 8 bytes read from a window, by their bytes as one word, zero above the
+    // name's length: a name holds no zero, so the word alone tells the name (a free slot's
+    // word, zero, tells none). Answered by one compare, without the entry's text.
+    ShortName shortNames[nameCacheSize] = {};
     GString putBackString;
     const char* putBackText = "";  // the put-back string's characters, or text read in place
     int putBackPos = -1;           // next character to return; -1: not in use

@@ -203,7 +203,7 @@ TEST(GName, NamesInternedAreFoundWithoutTheLockAlsoWhileTheTableGrows)
     };
     // With the lock held elsewhere (a look-up that took it would wait for good).
     {
-        std::lock_guard<std::recursive_mutex> held(SnNameEntry::locker());
+        std::lock_guard<SnNameEntry::Lock> held(SnNameEntry::locker());
         bool found = false;
         std::thread([&] { found = allFound(); }).join();
         EXPECT_TRUE(found);
@@ -279,7 +279,7 @@ TEST(GName, ReplacedSlotArraysAreGivenBackAndReadAsFree)
     const int before = SnNameEntry::nameTableSize;
     for (int i = 0; SnNameEntry::nameTableSize == before; i++)
         GName(("replaced" + std::to_string(i)).c_str());
-    std::lock_guard<std::recursive_mutex> held(SnNameEntry::locker());
+    std::lock_guard<SnNameEntry::Lock> held(SnNameEntry::locker());
     const SnNameEntry::Table* table = SnNameEntry::nameTable.load();
     ASSERT_GT(table->size, before);
     ASSERT_NE(table->older, nullptr);
@@ -311,4 +311,75 @@ TEST(GName, TermClassFreesTheTable)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+TEST(GName, ThreadsAddingTheSameNamesAtOnceShareOneEntryEach)
+{
+    // Adders race for the same free slots, also while the table grows under them: each text
+    // ends with one entry, whichever thread made it.
+    const int count = 20000, threadCount = 4;
+    std::vector<std::vector<const SnNameEntry*>> seen(threadCount);
+    std::atomic<int> ready {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready < threadCount) {
+            }
+            for (int i = 0; i < count; ++i)
+                seen[(size_t)t].push_back(GName(("raced" + std::to_string(i)).c_str()).getEntry());
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < count; ++i) {
+        const SnNameEntry* e = SnNameEntry::haveString(("raced" + std::to_string(i)).c_str());
+        ASSERT_NE(e, nullptr) << i;
+        for (int t = 0; t < threadCount; ++t)
+            ASSERT_EQ(seen[(size_t)t][(size_t)i], e) << i;
+    }
+}
+
+TEST(GName, ShortNamesBuiltAlikeKeepProbesShort)
+{
+    // Families of short names that differ in a few bits only, at the places a hash that does
+    // not mix its words would lose: the high bytes of a word, one byte of the middle, the
+    // overlap of two words, runs of one letter. Each spreads like ordinary names.
+    const auto numbered = [](int i) { return "P" + std::to_string(i); };
+    const auto highBytes = [](int i) {  // 8 bytes, the last three varied
+        std::string s = "fixed";
+        for (int k = 0; k < 3; ++k, i /= 40)
+            s += (char)('0' + i % 40);
+        return s;
+    };
+    const auto secondWordTop = [](int i) {  // 16 bytes, bytes 13 to 15 varied
+        std::string s = "fifteenbytes_";
+        for (int k = 0; k < 3; ++k, i /= 40)
+            s += (char)('0' + i % 40);
+        return s;
+    };
+    const auto middle = [](int i) {  // 28 bytes, the middle varied
+        std::string s(28, 'm');
+        for (int k = 0; k < 3; ++k, i /= 40)
+            s[(size_t)(12 + k)] = (char)('0' + i % 40);
+        return s;
+    };
+    const auto lengths = [](int i) {  // runs of one letter of every length up to 32
+        return std::string((size_t)(1 + i % 32), (char)('A' + i / 32 % 26)) +
+            std::string((size_t)(i / 832), 'z');
+    };
+    struct Family {
+        const char* what;
+        std::string (*nameOf)(int);
+    };
+    const Family families[] = {{"numbered", +numbered},
+                               {"high bytes", +highBytes},
+                               {"second word", +secondWordTop},
+                               {"middle", +middle},
+                               {"lengths", +lengths}};
+    for (const Family& family : families) {
+        for (int i = 0; i < 30000; ++i)
+            GName(family.nameOf(i).c_str());
+        // A table kept at most half full, of a random hash, walks a few dozen slots at most.
+        EXPECT_LE(SnNameEntry::longestProbe(), 48) << family.what;
+    }
 }

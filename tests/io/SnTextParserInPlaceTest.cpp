@@ -567,6 +567,20 @@ TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
         }
     }
     NamesReadAlike(variants);
+    // Short names by turns, many more than the reader keeps, so that the places they share are
+    // taken and given up over and over, and names at every distance from a window's end.
+    std::vector<std::string> pool;
+    for (int i = 0; i < 600; ++i) {
+        std::string name(1, "abcXYZ_"[i % 7]);
+        for (int k = 0; k < i % 9; ++k)
+            name += "q7Z_-"[(i / 7 + k) % 5];
+        pool.push_back(name);
+    }
+    std::string turns;
+    for (int k = 0; k < 4000; ++k)
+        turns += pool[random() % pool.size()] + (k % 5 ? " " : k % 3 ? "\n" : "\n@");
+    NamesReadAlike(turns);
+    NamesReadAlike(turns, true, true);
     // A zero byte in a stream is an ordinary character that ends a name (memory ends there).
     using namespace std::string_literals;
     NamesReadAlike("abc\0def \"s\0t\" g"s, false);
