@@ -18,7 +18,6 @@ int SnNameEntry::nameCount;
 SnNameEntry::Chunk* SnNameEntry::chunk;
 
 std::atomic<const SnNameEntry*> SnNameEntry::emptyEntry;
-SnNameEntry::Lock SnNameEntry::tableLock;
 
 namespace {
 
@@ -47,6 +46,14 @@ void SnNameEntry::Table::release()
 {
     // Private anonymous pages read as zero after this: free slots, never a wrong entry.
     madvise(slots, sizeof(Slot) * (std::size_t)size, MADV_DONTNEED);
+}
+
+SnNameEntry::Lock& SnNameEntry::locker()
+{
+    // Built on first use (thread-safe) and never destroyed, so names may be interned before this
+    // unit's initialisers have run and after other units' destructors have started.
+    static Lock* lock = new Lock;
+    return *lock;
 }
 
 uint32_t SnNameEntry::hashOf(const char* text)

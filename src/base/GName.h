@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <thread>
+#include <mutex>
 
 class SnNameEntry {
 public:
@@ -64,24 +64,10 @@ public:
     static std::atomic<const SnNameEntry*> emptyEntry;
     static const SnNameEntry* insertEmpty();
 
-    // The table's lock, taken by adding only: a spin on one flag, as names are added on one
-    // thread nearly always and are held for a few hundred instructions; a thread that finds it
-    // taken for long lets others run. Constant-initialised, so usable from the very first
-    // interning; not re-entrant.
-    class Lock {
-    public:
-        void lock()
-        {
-            for (int spins = 0; taken.exchange(true, std::memory_order_acquire); ++spins)
-                if (spins >= 64)
-                    std::this_thread::yield();
-        }
-        void unlock() { taken.store(false, std::memory_order_release); }
-
-    private:
-        std::atomic<bool> taken {false};
-    };
-    static Lock& locker() { return tableLock; }
+    // The table's recursive lock, taken by adding only (a name already in is found without it);
+    // usable from the very first interning.
+    using Lock = std::recursive_mutex;
+    static Lock& locker();
 
     enum { tableSize = 4096, chunkSize = 16000 };
 
@@ -125,7 +111,6 @@ public:
     static Chunk* chunk;  // newest chunk
 
 private:
-    static Lock tableLock;
     template <class W> static W load(const char* p)
     {
         W w;
