@@ -37,6 +37,7 @@ public:
     // Keys from pointers.
     static uintptr_t Key(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+    bool isEmpty() const { return count == 0; }
     int getTableSize() const { return tableSize; }
     enum { bigTable = 4000 };
     // The most entries any chain holds.

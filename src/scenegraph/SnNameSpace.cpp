@@ -100,10 +100,13 @@ bool SnNameSpace::addProto(const GName& name, SnProto* proto)
 
 SnProto* SnNameSpace::findProto(const GName& name, bool searchOuter) const
 {
-    void* value = nullptr;
-    if (protos.find(keyOf(name), value))
-        return static_cast<SnProto*>(value);
-    return searchOuter && outer ? outer->findProto(name, true) : nullptr;
+    // Asked for every node read: most scopes declare no PROTO at all.
+    for (const SnNameSpace* scope = this; scope; scope = searchOuter ? scope->outer : nullptr) {
+        void* value = nullptr;
+        if (!scope->protos.isEmpty() && scope->protos.find(keyOf(name), value))
+            return static_cast<SnProto*>(value);
+    }
+    return nullptr;
 }
 
 void SnNameSpace::flushParsedNodes()
