@@ -49,7 +49,13 @@ public:
     // Sets the count to n; 0 frees the storage. init has no effect: new elements are always
     // default-constructed. exact: the capacity becomes exactly n; otherwise it grows only when
     // n exceeds it.
-    void Resize(int n, bool init = false, bool exact = false);
+    void Resize(int n, bool init = false, bool exact = false)
+    {
+        // What a list's read asks most: an empty array emptied, a count it already has.
+        if (n == count && !borrowed && (n > 0 ? !exact || n == capacity : !data))
+            return;
+        ResizeAny(n, exact);
+    }
     void Append(const T& x);
     // Replaces the content by n elements of exactly that capacity, element i constructed in its
     // place by make(place, i) (no default value first). n <= 0 empties the array.
@@ -84,7 +90,8 @@ public:
     bool isBorrowed() const { return borrowed; }
 
 private:
-    void Own() { Resize(count, false, true); }
+    void ResizeAny(int n, bool exact);
+    void Own() { ResizeAny(count, true); }
     // Raw room for n elements; none is constructed yet.
     static T* NewRoom(int n)
     {
@@ -133,7 +140,7 @@ private:
     }
 };
 
-template <class T, class Blocks> void ArrayNew<T, Blocks>::Resize(int n, bool, bool exact)
+template <class T, class Blocks> void ArrayNew<T, Blocks>::ResizeAny(int n, bool exact)
 {
     if (n <= 0) {
         if (!borrowed && data)
