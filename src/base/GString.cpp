@@ -72,6 +72,15 @@ template <class T> GStringT<T>& GStringT<T>::operator=(const T* text)
     return Assign(text, -1);
 }
 
+template <class T> void GStringT<T>::makeBlock(const T* text, int n)
+{
+    data = new T[n + 1];
+    capacity = n + 1;
+    memcpy(data, text, n * sizeof(T));
+    data[n] = 0;
+    length = n;
+}
+
 template <class T> GStringT<T>& GStringT<T>::assignAny(const T* text, int n)
 {
     if (!text)
@@ -79,8 +88,13 @@ template <class T> GStringT<T>& GStringT<T>::assignAny(const T* text, int n)
     else if (n < 0)
         n = (int)strlen(text);
 
-    if (n < inlineSize && isInline()) {
-        putInline(text, n);
+    // Into the inline buffer, or a first block: a text of inlineSize or more cannot lie in the
+    // inline buffer, so it needs no copy aside.
+    if (isInline()) {
+        if (n < inlineSize)
+            putInline(text, n);
+        else
+            makeBlock(text, n);
         return *this;
     }
     if (n > 0 && ownsPointer(text)) {
@@ -94,10 +108,7 @@ template <class T> GStringT<T>& GStringT<T>::assignAny(const T* text, int n)
         putInline(text, n);
         return *this;
     }
-    if (isInline()) {
-        data = new T[need];
-        capacity = need;
-    } else if (capacity < need) {
+    if (capacity < need) {
         delete[] data;
         data = new T[need];
         capacity = need;

@@ -27,7 +27,7 @@ public:
         }
         inlineBuffer[0] = 0;
         if (text && n > 0)
-            assignAny(text, n);
+            makeBlock(text, n);
     }
     GStringT(const GStringT& other);
     GStringT(GStringT&& other) noexcept;  // takes over a heap block, copies inline text
@@ -112,6 +112,7 @@ private:
         length = n;
     }
     GStringT& assignAny(const T* text, int n);  // the general road of Assign
+    void makeBlock(const T* text, int n);       // a new string's text of n >= inlineSize
     bool ownsPointer(const T* p) const
     {
         const uintptr_t a = (uintptr_t)p, start = (uintptr_t)data;
