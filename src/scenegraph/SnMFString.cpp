@@ -25,7 +25,7 @@ int SnMFString::readValuesInPlace(SnTextParser* parser, int index)
             break;
         // A first run shorter than a chunk is most often the whole list: it takes storage of its
         // exact size at once, each string made from its text where it lies.
-        if (i == 0 && n < chunk && getNum() == 0) {
+        if (i == 0 && n < chunk && values.getLength() == 0) {
             values.Build(n, [&spans](GString* place, int k) {
                 new (place) GString(spans[k].text, spans[k].length);
             });
