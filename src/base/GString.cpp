@@ -17,12 +17,6 @@ template <class T> GStringT<T>::GStringT(const T* text) : GStringT()
     Assign(text, -1);
 }
 
-template <class T> GStringT<T>::GStringT(const T* text, int n) : GStringT()
-{
-    if (text && n > 0)
-        Assign(text, n);
-}
-
 template <class T> GStringT<T>::GStringT(const GStringT& other) : GStringT()
 {
     Assign(other.data, other.getLength());
@@ -78,41 +72,31 @@ template <class T> GStringT<T>& GStringT<T>::operator=(const T* text)
     return Assign(text, -1);
 }
 
-namespace {
-
-// Copies the bytes (at most 16) by loads of a fixed size, the last overlapping the first, so
-// that neither side is touched past them: short strings are the common case, and a call to the
-// general copy costs more than the copy.
-inline void copyShort(char* to, const char* from, size_t bytes)
+template <class T> void GStringT<T>::makeBlock(const T* text, int n)
 {
-    if (bytes >= 8) {
-        uint64_t a, b;
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + bytes - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + bytes - 8, &b, 8);
-    } else if (bytes >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, from, 4);
-        std::memcpy(&b, from + bytes - 4, 4);
-        std::memcpy(to, &a, 4);
-        std::memcpy(to + bytes - 4, &b, 4);
-    } else if (bytes > 0) {
-        to[0] = from[0];
-        to[bytes / 2] = from[bytes / 2];
-        to[bytes - 1] = from[bytes - 1];
-    }
+    data = new T[n + 1];
+    capacity = n + 1;
+    memcpy(data, text, n * sizeof(T));
+    data[n] = 0;
+    length = n;
 }
 
-}  // namespace
-
-template <class T> GStringT<T>& GStringT<T>::Assign(const T* text, int n)
+template <class T> GStringT<T>& GStringT<T>::assignAny(const T* text, int n)
 {
     if (!text)
         n = 0;
     else if (n < 0)
         n = (int)strlen(text);
 
+    // Into the inline buffer, or a first block: a text of inlineSize or more cannot lie in the
+    // inline buffer, so it needs no copy aside.
+    if (isInline()) {
+        if (n < inlineSize)
+            putInline(text, n);
+        else
+            makeBlock(text, n);
+        return *this;
+    }
     if (n > 0 && ownsPointer(text)) {
         GStringT copy(text, n);
         return Assign(copy.data, n);
@@ -121,16 +105,10 @@ template <class T> GStringT<T>& GStringT<T>::Assign(const T* text, int n)
     const int need = n + 1;
     if (need <= inlineSize) {
         freeBlock();
-        copyShort(reinterpret_cast<char*>(data), reinterpret_cast<const char*>(text),
-                  (size_t)n * sizeof(T));
-        data[n] = 0;
-        length = n;
+        putInline(text, n);
         return *this;
     }
-    if (isInline()) {
-        data = new T[need];
-        capacity = need;
-    } else if (capacity < need) {
+    if (capacity < need) {
         delete[] data;
         data = new T[need];
         capacity = need;

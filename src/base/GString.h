@@ -7,6 +7,7 @@
 // direct copies); it is measured on the next read.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 template <class T> class GStringT {
@@ -15,8 +16,19 @@ public:
 
     // Construction
     GStringT();
-    GStringT(const T* text);              // null gives the empty string
-    GStringT(const T* text, int length);  // exactly length bytes; null or length <= 0 gives empty
+    GStringT(const T* text);  // null gives the empty string
+    // Exactly n bytes; null or n <= 0 gives the empty string. A short text is copied here, inline:
+    // readers make most of their strings this way.
+    GStringT(const T* text, int n) : data(inlineBuffer), length(0)
+    {
+        if (text && (unsigned)n < (unsigned)inlineSize) {
+            putInline(text, n);
+            return;
+        }
+        inlineBuffer[0] = 0;
+        if (text && n > 0)
+            makeBlock(text, n);
+    }
     GStringT(const GStringT& other);
     GStringT(GStringT&& other) noexcept;  // takes over a heap block, copies inline text
     ~GStringT();
@@ -25,7 +37,16 @@ public:
     GStringT& operator=(const GStringT& other);
     GStringT& operator=(GStringT&& other) noexcept;
     GStringT& operator=(const T* text);
-    GStringT& Assign(const T* text, int length = -1);  // negative length: measured with strlen
+    // Negative n: measured with strlen. A short text into a string that keeps its text inline is
+    // copied here, inline; it may lie in this string's own buffer.
+    GStringT& Assign(const T* text, int n = -1)
+    {
+        if (text && (unsigned)n < (unsigned)inlineSize && isInline()) {
+            putInline(text, n);
+            return *this;
+        }
+        return assignAny(text, n);
+    }
 
     // Appending
     GStringT& operator+=(const T* text);
@@ -61,6 +82,37 @@ public:
     void setLength(int n);
 
 private:
+    // n < inlineSize bytes into the inline buffer, by loads of a fixed size, the last overlapping
+    // the first, so that neither side is touched past them (a call to the general copy costs
+    // more than the copy). Each load comes before its stores, and a text inside this buffer
+    // starts at or after its start, so such a text is copied right too.
+    void putInline(const T* text, int n)
+    {
+        char* to = reinterpret_cast<char*>(inlineBuffer);
+        const char* from = reinterpret_cast<const char*>(text);
+        const size_t bytes = (size_t)n * sizeof(T);
+        if (bytes >= 8) {
+            uint64_t a, b;
+            __builtin_memcpy(&a, from, 8);
+            __builtin_memcpy(&b, from + bytes - 8, 8);
+            __builtin_memcpy(to, &a, 8);
+            __builtin_memcpy(to + bytes - 8, &b, 8);
+        } else if (bytes >= 4) {
+            uint32_t a, b;
+            __builtin_memcpy(&a, from, 4);
+            __builtin_memcpy(&b, from + bytes - 4, 4);
+            __builtin_memcpy(to, &a, 4);
+            __builtin_memcpy(to + bytes - 4, &b, 4);
+        } else if (bytes > 0) {
+            to[0] = from[0];
+            to[bytes / 2] = from[bytes / 2];
+            to[bytes - 1] = from[bytes - 1];
+        }
+        inlineBuffer[n] = 0;
+        length = n;
+    }
+    GStringT& assignAny(const T* text, int n);  // the general road of Assign
+    void makeBlock(const T* text, int n);       // a new string's text of n >= inlineSize
     bool ownsPointer(const T* p) const
     {
         const uintptr_t a = (uintptr_t)p, start = (uintptr_t)data;

@@ -1,6 +1,7 @@
 #include "scenegraph/SnMFString.h"
 
 #include <cstring>
+#include <new>
 
 #include "base/AStream.h"
 #include "scenegraph/SnFieldComponents.h"
@@ -23,13 +24,16 @@ int SnMFString::readValuesInPlace(SnTextParser* parser, int index)
         if (n == 0)
             break;
         // A first run shorter than a chunk is most often the whole list: it takes storage of its
-        // exact size at once.
-        if (i == 0 && n < chunk && getNum() == 0)
-            allocValues(n, false);
-        else
+        // exact size at once, each string made from its text where it lies.
+        if (i == 0 && n < chunk && values.getLength() == 0) {
+            values.Build(n, [&spans](GString* place, int k) {
+                new (place) GString(spans[k].text, spans[k].length);
+            });
+        } else {
             makeRoomExpand(i + n, false, false);
-        for (int k = 0; k < n; k++)
-            values[i + k].Assign(spans[k].text, spans[k].length);
+            for (int k = 0; k < n; k++)
+                values[i + k].Assign(spans[k].text, spans[k].length);
+        }
         i += n;
         if (n < chunk)
             break;

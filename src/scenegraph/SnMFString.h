@@ -5,9 +5,17 @@
 
 #include "base/ArrayNew.h"
 #include "scenegraph/MF.h"
+#include "scenegraph/SnNodePool.h"
 #include "scenegraph/SnSFString.h"
 
-class SnMFString : public MF<SnSFString, GString, ArrayNew<GString>> {
+// A world's string lists are mostly a few short strings each, one list in every instance of a
+// PROTO: their blocks come from the node pool, which costs no call of the general allocator.
+struct SnStringListBlocks {
+    static void* allocate(std::size_t bytes) { return SnNodePool::allocate(bytes); }
+    static void release(void* place, std::size_t bytes) { SnNodePool::release(place, bytes); }
+};
+
+class SnMFString : public MF<SnSFString, GString, ArrayNew<GString, SnStringListBlocks>> {
     RT_DECLARE_TYPE(SnMFString);
 
 public:

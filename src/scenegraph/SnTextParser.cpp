@@ -869,7 +869,29 @@ int SnTextParser::takeStringsInPlace(StringSpan* spans, int max)
     return n;
 }
 
+bool SnTextParser::takeStringInPlace(GString& s)
+{
+    const unsigned char* p = spanNext();
+    int lines = line;
+    bool ok;
+    p = skipBlanks(p, spanLimit(), lines, ok);
+    if (!ok)
+        return false;
+    const unsigned char* end = scanPlainString(p, lines);
+    if (!end)
+        return false;
+    s.Assign(reinterpret_cast<const char*>(p + 1), (int)(end - p - 2));
+    line = lines;
+    setSpanNext(end);
+    return true;
+}
+
 bool SnTextParser::read(GString& s)
+{
+    return (inPlace() && takeStringInPlace(s)) || readStringSlow(s);
+}
+
+bool SnTextParser::readStringSlow(GString& s)
 {
     if (!skipWhiteSpaceHere())
         return false;

@@ -198,6 +198,10 @@ private:
     bool skipWhiteSpaceHere();  // skipWhiteSpace, its in-place road inlined
     bool readNameInPlace(bool start, GName& name);  // false: left to the character road
     bool readStringInPlace(GString& s);             // the same
+    // Blanks and a plain string in one pass; false leaves the input as it was.
+    bool takeStringInPlace(GString& s);
+    // read(GString&) where the string is not taken in one pass: the character road among others.
+    __attribute__((noinline)) bool readStringSlow(GString& s);
     // Blanks and a name whose first character is of the class first, in one pass.
     bool takeNameInPlace(unsigned char first, GName& name, bool& found);
     template <class T> bool readInPlace(T& v);

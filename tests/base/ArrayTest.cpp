@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,90 @@ TEST(ArrayNew, WritesReachNoLendersBlockWhetherByIndexDataOrAResizeWithinIt)
     ArrayNew<std::string> copy(kept);
     copy[0] = "w";
     EXPECT_EQ(block[0], "a");
+}
+
+namespace {
+
+// Blocks from the general allocator, each noted with its size until it comes back with the same
+// size; elements counted alive, one of them made to fail on the way when asked.
+struct NotedBlocks {
+    static std::map<void*, size_t>& out()
+    {
+        static std::map<void*, size_t> blocks;
+        return blocks;
+    }
+    static void* allocate(size_t bytes)
+    {
+        void* p = ::operator new(bytes);
+        out()[p] = bytes;
+        return p;
+    }
+    static void release(void* p, size_t bytes)
+    {
+        ASSERT_EQ(out().count(p), 1u);
+        EXPECT_EQ(out()[p], bytes);
+        out().erase(p);
+        ::operator delete(p);
+    }
+};
+
+struct Alive {
+    static int count;
+    std::string text;
+    Alive() { ++count; }
+    explicit Alive(const std::string& t) : text(t)
+    {
+        if (t == "fail")
+            throw std::runtime_error("refused");
+        ++count;
+    }
+    Alive(const Alive& other) : text(other.text) { ++count; }
+    Alive(Alive&& other) noexcept : text(std::move(other.text)) { ++count; }
+    Alive& operator=(const Alive&) = default;
+    Alive& operator=(Alive&&) = default;
+    ~Alive() { --count; }
+};
+int Alive::count = 0;
+
+}  // namespace
+
+TEST(ArrayNew, BlocksGoBackWithTheirSizeAndEveryElementMadeIsDestroyedOnce)
+{
+    {
+        ArrayNew<Alive, NotedBlocks> a;
+        a.Build(3, [](Alive* place, int i) { new (place) Alive("b" + std::to_string(i)); });
+        ASSERT_EQ(a.getLength(), 3);
+        EXPECT_EQ(a.getCapacity(), 3);
+        EXPECT_EQ(a[2].text, "b2");
+        EXPECT_EQ(Alive::count, 3);
+        for (int i = 0; i < 20; ++i)
+            a.Append(a[i % 3]);  // grows, moving the elements it keeps
+        EXPECT_EQ(a[22].text, "b1");
+        a.Resize(5, false, true);
+        EXPECT_EQ(Alive::count, 5);
+        ArrayNew<Alive, NotedBlocks> copy(a);
+        EXPECT_EQ(copy[4].text, "b1");
+        a.Build(0, [](Alive*, int) {});
+        EXPECT_EQ(a.getData(), nullptr);
+        EXPECT_EQ(Alive::count, 5);
+
+        // A failing element leaves the array empty, the elements before it destroyed and the
+        // block given back; the array stays usable.
+        a.Build(2, [](Alive* place, int i) { new (place) Alive(std::to_string(i)); });
+        EXPECT_THROW(a.Build(4,
+                             [](Alive* place, int i) {
+                                 new (place) Alive(i == 2 ? "fail" : std::to_string(i));
+                             }),
+                     std::runtime_error);
+        EXPECT_EQ(a.getLength(), 0);
+        EXPECT_EQ(a.getData(), nullptr);
+        EXPECT_EQ(Alive::count, 5);
+        EXPECT_EQ(NotedBlocks::out().size(), 1u);  // the copy's
+        a.Append(Alive("again"));
+        EXPECT_EQ(a[0].text, "again");
+    }
+    EXPECT_EQ(Alive::count, 0);
+    EXPECT_TRUE(NotedBlocks::out().empty());
 }
 
 // A counted node that records its destruction.

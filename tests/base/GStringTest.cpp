@@ -71,6 +71,31 @@ TEST(GString, AssignFromOwnBuffer)
     EXPECT_EQ(u, "abcdef");
 }
 
+TEST(GString, MadeFromALengthAndAssignedFromItsOwnInlineTextAtEveryLength)
+{
+    const std::string source = "\xC3\xA9t\xC3\xA9 0123456789abcdefghijklmnop";
+    for (int n = -1; n <= 24; ++n)
+        for (int shift = 0; shift < 8; ++shift) {
+            SCOPED_TRACE(std::to_string(n) + " at +" + std::to_string(shift));
+            const GString s(source.c_str() + shift, n);
+            const std::string expected = n > 0 ? source.substr((size_t)shift, (size_t)n) : "";
+            ASSERT_EQ(s.getLength(), (int)expected.size());
+            EXPECT_EQ(std::string(s.getString()), expected);
+            EXPECT_EQ(s.isInline(), (int)expected.size() < GString::inlineSize);
+        }
+    // Every part of a string's own inline text, over the text it replaces.
+    const std::string whole = "0123456789a";
+    for (int from = 0; from <= (int)whole.size(); ++from)
+        for (int n = 0; from + n <= (int)whole.size(); ++n) {
+            GString s(whole.c_str());
+            ASSERT_TRUE(s.isInline());
+            s.Assign(s.getString() + from, n);
+            EXPECT_EQ(std::string(s.getString()), whole.substr((size_t)from, (size_t)n))
+                << from << "+" << n;
+            EXPECT_EQ(s.getLength(), n);
+        }
+}
+
 TEST(GString, EmbeddedZeroBytesAreKept)
 {
     const char bytes[7] = {'a', 'b', 'c', 0, 'd', 'e', 'f'};

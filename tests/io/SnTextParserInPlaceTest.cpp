@@ -665,6 +665,41 @@ TEST(SnTextParserInPlace, StringListsReadAlikeOnEveryRoad)
         }
 }
 
+TEST(SnTextParserInPlace, StringsOfEveryLengthRoundTheInlineRoomReadAlike)
+{
+    // Strings of 0 to 26 bytes (UTF-8 among them: lengths count bytes), as a single value and in
+    // lists of one, two and three beside strings just inside and just past the inline room, on
+    // every road: each value byte for byte, and the input left at the same place.
+    const std::string bytes = "\xC3\xA9t\xC3\xA9 abcdefghijklmnopqrstuvw";
+    for (int n = 0; n <= 26; ++n) {
+        const std::string value = bytes.substr(0, (size_t)n), quoted = "\"" + value + "\"";
+        for (const InPlaceRoad& road : inPlaceRoads) {
+            SCOPED_TRACE(std::to_string(n) + " bytes, " + LexerInputName(road.kind) + " piece " +
+                         std::to_string(road.piece));
+            SnTextParser p;
+            InPlaceReporter reporter;
+            p.reporter = &reporter;
+            LexerSource source(p, "#VRML V2.0 utf8\n" + quoted + " END", road.kind, road.piece);
+            SnSFString single;
+            EXPECT_TRUE(single.readValue(&p));
+            EXPECT_EQ(std::string(single.getValue().getString()), value);
+            EXPECT_EQ(single.getValue().getLength(), n);
+            EXPECT_EQ(reporter.messages, "");
+            EXPECT_EQ(InPlaceRest(p), "E@2 N@2 D@2 ");
+
+            const std::pair<std::string, std::string> lists[] = {
+                {"[ " + quoted + " ] END", "1 n=1:<" + value + ">"},
+                {"[ " + quoted + " \"x\" ] END", "1 n=2:<" + value + "><x>"},
+                {"[ \"0123456789a\" " + quoted + " \"0123456789ab\" ] END",
+                 "1 n=3:<0123456789a><" + value + "><0123456789ab>"},
+            };
+            for (const auto& [text, expected] : lists)
+                EXPECT_EQ(StringListRead(text, road.kind, road.piece, false),
+                          expected + " exact  E@2 N@2 D@2 ");
+        }
+    }
+}
+
 TEST(SnTextParserInPlace, DigitRunsOfEveryLengthReadAsTheGeneralConversion)
 {
     // Digits are taken up to eight at a time: runs of 1 to 20 digits before and after the point,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ReadTestNodes.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodePool.h"
 #include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnSFNumber.h"
@@ -145,6 +146,33 @@ TEST(SnNodePool, ReadingProtoInstancesCallsTheGeneralAllocatorPerChunkNotPerInst
     const long once = allocationsToRead(protoInstances(n));
     const long twice = allocationsToRead(protoInstances(2 * n));
     EXPECT_LT(twice - once, n / 8) << once << " and " << twice << " allocations";
+#endif
+}
+
+TEST(SnNodePool, ReadingStringListsCallsTheGeneralAllocatorPerChunkNotPerList)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "string lists come from the general allocator under AddressSanitizer";
+#else
+    // Each instance holds a list of two short strings, as a world's labels and tags are.
+    auto lists = [](int count) {
+        std::string text = "PROTO Tagged [ field MFString tags [] ] { Group { } }\n";
+        for (int i = 0; i < count; ++i)
+            text += "Tagged { tags [ \"t" + std::to_string(i % 10) + "\" \"second\" ] }\n";
+        return text;
+    };
+    allocationsToRead(lists(30));
+    const int n = 2000;
+    const long once = allocationsToRead(lists(n));
+    const long twice = allocationsToRead(lists(2 * n));
+    EXPECT_LT(twice - once, n / 8) << once << " and " << twice << " allocations";
+    RWorld w(lists(3).c_str());
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    auto* tags =
+        dynamic_cast<SnMFString*>(static_cast<SnProtoInstance*>(w.top(2))->getField("tags"));
+    ASSERT_TRUE(tags && tags->getNum() == 2);
+    EXPECT_STREQ((*tags)[0], "t2");
+    EXPECT_STREQ((*tags)[1], "second");
 #endif
 }
 
