@@ -7,6 +7,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnReadError.h"
 
 static const char setPrefix[] = "set_";
@@ -55,7 +56,7 @@ void SnFieldData::addField(SnNode* node, const char* name, const SnField* field,
     e->valueClass = field->getFieldType();
     e->defaultValue = defaultValue;
     e->flags = flags;
-    entries.emplace_back(e);
+    append(e);
 }
 
 void SnFieldData::addField(SnNode* node, const char* name, const SnField* field, SnFieldType kind,
@@ -102,13 +103,20 @@ void SnFieldData::addEventIn(SnNode*, const char* name, SnFieldHandler handler, 
     e->bifsCoding = bifsCoding;
     e->minimum = minimum;
     e->maximum = maximum;
-    entries.emplace_back(e);
+    append(e);
     mapIds(*e, getNumFields() - 1);
 }
 
 void SnFieldData::addField(SnFieldEntry* entry)
 {
+    append(entry);
+}
+
+void SnFieldData::append(SnFieldEntry* entry)
+{
     entries.emplace_back(entry);
+    if (SnIsVolumeField(entry->name))
+        volumeNames = true;
 }
 
 void SnFieldData::copyDeclarations(const SnFieldData& other, int first)
@@ -147,7 +155,7 @@ void SnFieldData::set(const SnFieldData& other)
         e->bifsByte3 = from->bifsByte3;
         e->minimum = from->minimum;
         e->maximum = from->maximum;
-        entries.emplace_back(e);
+        append(e);
     }
 }
 

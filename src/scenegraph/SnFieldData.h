@@ -64,6 +64,9 @@ public:
 
     // Lookup.
     int getNumFields() const { return (int)entries.size(); }
+    // Whether an entry bears the name of a field that reads its nodes as a volume: most tables
+    // have none, and the node fields they read need not look further.
+    bool mayHoldVolume() const { return volumeNames; }
     SnFieldEntry* getEntry(int index) const;
     int getFieldIndex(const char* name) const;
     SnField* getField(const SnNode* node, short index) const;
@@ -116,10 +119,12 @@ public:
 
 private:
     void mapIds(const SnFieldEntry& entry, int index);
+    void append(SnFieldEntry* entry);  // every entry enters here, named
     int findEventIn(const char* name, bool withFields, const TypeInfo* exactType) const;
     int findEventOut(const char* name, bool withFields, const TypeInfo* exactType) const;
 
     std::vector<std::unique_ptr<SnFieldEntry>> entries;
     std::vector<std::unique_ptr<SnEnumEntry>> enumerations;
     std::vector<int16_t> indexMaps[4];  // DEF, IN, OUT, DYN id to field index
+    bool volumeNames = false;
 };
