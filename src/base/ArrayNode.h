@@ -48,7 +48,16 @@ public:
     // Sets the count to n, releasing the nodes beyond it; 0 frees the storage. init has no
     // effect: new slots are always null. Without exact the capacity grows to 4, or to a multiple
     // of 8 (of 1024 beyond 1023).
-    void Resize(int n, bool init = false, bool exact = false);
+    void Resize(int n, bool init = false, bool exact = false)
+    {
+        // Answered here most often: a count that moves within the capacity, or an empty array
+        // emptied again.
+        if (n > 0 ? n >= count && n <= capacity && (!exact || n == capacity) : !data) {
+            count = n > 0 ? n : 0;
+            return;
+        }
+        ResizeStorage(n, exact);
+    }
     // Adds node (null allowed) at the end, taking a reference on it.
     void Append(P node);
     // Replaces slot i (below the count), referencing the new node before releasing the old one.
@@ -65,6 +74,7 @@ public:
     // Read access through ArrayBase: operator[] (no bounds check), getData, getLength.
 
 private:
+    void ResizeStorage(int n, bool exact);
     void Reallocate(int n)
     {
         ArrayBase<P>::CheckCount(n);
@@ -107,7 +117,7 @@ private:
     }
 };
 
-template <class P> void ArrayNode<P>::Resize(int n, bool, bool exact)
+template <class P> void ArrayNode<P>::ResizeStorage(int n, bool exact)
 {
     if (n <= 0) {
         P* block = data;
