@@ -50,12 +50,19 @@ public:
     // of 8 (of 1024 beyond 1023).
     void Resize(int n, bool init = false, bool exact = false)
     {
-        // Answered here most often: a count that moves within the capacity, or an empty array
-        // emptied again.
-        if (n > 0 ? n >= count && n <= capacity && (!exact || n == capacity) : !data) {
-            count = n > 0 ? n : 0;
+        // Answered here most often: a count that moves within the capacity (a block of the
+        // first growth step is kept when trimmed), or an empty array emptied again.
+        if (n > 0 && n >= count && n <= capacity) {
+            if (exact && n != capacity) {
+                if (!keepsBlock())
+                    return ResizeStorage(n, exact);
+                capacity = n;
+            }
+            count = n;
             return;
         }
+        if (n <= 0 && !data)
+            return;
         ResizeStorage(n, exact);
     }
     // Adds node (null allowed) at the end, taking a reference on it.
@@ -75,10 +82,15 @@ public:
 
 private:
     void ResizeStorage(int n, bool exact);
+    // A block of the first growth step: the general allocator's smallest chunks hold it, so a
+    // smaller block would free nothing.
+    bool keepsBlock() const { return sizeof(P) * size_t(capacity) <= 4 * sizeof(void*); }
     void Reallocate(int n)
     {
         ArrayBase<P>::CheckCount(n);
-        void* p = std::realloc(static_cast<void*>(data), sizeof(P) * size_t(n));
+        // A first block is only allocated: nothing is there to move.
+        void* p = data ? std::realloc(static_cast<void*>(data), sizeof(P) * size_t(n))
+                       : std::malloc(sizeof(P) * size_t(n));
         if (!p)
             throw std::bad_alloc();
         data = static_cast<P*>(p);
@@ -152,9 +164,7 @@ template <class P> void ArrayNode<P>::ResizeStorage(int n, bool exact)
             newCapacity = (newCapacity + 1023) / 1024 * 1024;
     }
     if (newCapacity < capacity) {
-        // A block of the first growth step is kept: the general allocator's smallest chunks
-        // hold it, so a smaller block would free nothing.
-        const bool small = sizeof(P) * size_t(capacity) <= 4 * sizeof(void*);
+        const bool small = keepsBlock();
         capacity = newCapacity;  // the dropped slots are null already
         if (small) {
             count = n;

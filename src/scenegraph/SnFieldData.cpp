@@ -114,6 +114,9 @@ void SnFieldData::addField(SnFieldEntry* entry)
 
 void SnFieldData::append(SnFieldEntry* entry)
 {
+    for (const auto& e : entries)
+        if (e->name == entry->name)
+            repeatedNames = true;
     entries.emplace_back(entry);
     if (SnIsVolumeField(entry->name))
         volumeNames = true;
@@ -254,11 +257,6 @@ void SnFieldData::ComputeIds()
         mapIds(*entries[i], i);
 }
 
-SnFieldEntry* SnFieldData::getEntry(int index) const
-{
-    return index >= 0 && index < getNumFields() ? entries[index].get() : nullptr;
-}
-
 int SnFieldData::getFieldIndex(const char* name) const
 {
     if (!name)
@@ -267,14 +265,6 @@ int SnFieldData::getFieldIndex(const char* name) const
         if (std::strcmp(entries[i]->name.getString(), name) == 0)
             return i;
     return -1;
-}
-
-SnField* SnFieldData::getField(const SnNode* node, short index) const
-{
-    const SnFieldEntry* e = getEntry(index);
-    if (!node || !e || !e->hasStorage())
-        return nullptr;
-    return (SnField*)((const char*)node + e->offset);
 }
 
 SnField* SnFieldData::getField(const SnNode* node, const char* name) const

@@ -67,9 +67,22 @@ public:
     // Whether an entry bears the name of a field that reads its nodes as a volume: most tables
     // have none, and the node fields they read need not look further.
     bool mayHoldVolume() const { return volumeNames; }
-    SnFieldEntry* getEntry(int index) const;
+    // Whether two entries bear one name: the first of them is the name's.
+    bool namesRepeat() const { return repeatedNames; }
+    // Inline, as every field read and written by index asks.
+    SnFieldEntry* getEntry(int index) const
+    {
+        return index >= 0 && index < getNumFields() ? entries[index].get() : nullptr;
+    }
     int getFieldIndex(const char* name) const;
-    SnField* getField(const SnNode* node, short index) const;
+    SnField* getField(const SnNode* node, short index) const
+    {
+        const SnFieldEntry* e = getEntry(index);
+        if (!node || !e || !e->hasStorage())
+            return nullptr;
+        return reinterpret_cast<SnField*>(
+            const_cast<char*>(reinterpret_cast<const char*>(node) + e->offset));
+    }
     SnField* getField(const SnNode* node, const char* name) const;
     const char* getFieldType(const SnNode* node, short index) const;
     int getEventInIndex(SnNode* node, const char* name, bool withFields) const;
@@ -127,4 +140,5 @@ private:
     std::vector<std::unique_ptr<SnEnumEntry>> enumerations;
     std::vector<int16_t> indexMaps[4];  // DEF, IN, OUT, DYN id to field index
     bool volumeNames = false;
+    bool repeatedNames = false;
 };

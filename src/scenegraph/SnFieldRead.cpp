@@ -200,6 +200,7 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, bool strict)
 {
     if (getNumFields() == 0)
         return true;
+    int next = 0;  // where the search for the next name begins
     for (;;) {
         GName word;
         if (!parser->read(word, true))
@@ -210,12 +211,24 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, bool strict)
             continue;
         }
         // Most words name a field the node keeps: its value is read here, without the look-up
-        // by name that other readers call.
+        // by name that other readers call. Bodies mostly name fields in the order they are
+        // declared, so the search begins after the field named last (from the first where a
+        // name repeats, as the first entry of the name is the one read).
         const int n = getNumFields();
-        int i = 0;
+        if (repeatedNames)
+            next = 0;
+        int i = next < n ? next : 0;
         while (i < n && entries[i]->name != word)
             i++;
+        if (i == n) {
+            i = 0;
+            while (i < next && i < n && entries[i]->name != word)
+                i++;
+            if (i == next)
+                i = n;
+        }
         if (i < n) {
+            next = i + 1;
             const SnFieldEntry& e = *entries[i];
             SnField* field = node ? node->getField(i) : nullptr;  // instances keep their own
             const bool ok = __builtin_expect(e.kind < SnFieldKindEventIn && field != nullptr, 1)

@@ -460,8 +460,9 @@ bool SnNode::readRouteOrProto(SnTextParser* parser, const GName& word)
 
 bool SnNode::readRoutesOrProtos(SnTextParser* parser)
 {
-    const GName words[] = {SnKeyword::proto, SnKeyword::externProto, SnKeyword::route,
-                           SnKeyword::export_, SnKeyword::import_};
+    // Made once: every node of a list asks.
+    static const GName words[] = {SnKeyword::proto, SnKeyword::externProto, SnKeyword::route,
+                                  SnKeyword::export_, SnKeyword::import_};
     for (;;) {
         // Most often the list or the body ends after its last node: no statement stands there.
         char c;
