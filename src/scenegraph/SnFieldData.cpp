@@ -120,6 +120,8 @@ void SnFieldData::append(SnFieldEntry* entry)
     entries.emplace_back(entry);
     if (SnIsVolumeField(entry->name))
         volumeNames = true;
+    if (SnNode::isRouteOrProto(entry->name))
+        statementNames = true;
 }
 
 void SnFieldData::copyDeclarations(const SnFieldData& other, int first)

@@ -141,4 +141,5 @@ private:
     std::vector<int16_t> indexMaps[4];  // DEF, IN, OUT, DYN id to field index
     bool volumeNames = false;
     bool repeatedNames = false;
+    bool statementNames = false;  // an entry is named as a statement's word (ROUTE, PROTO ...)
 };

@@ -205,7 +205,9 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, bool strict)
         GName word;
         if (!parser->read(word, true))
             return true;
-        if (SnNode::isRouteOrProto(word)) {
+        // A statement's word is a statement, even where an entry bears it; where none does it is
+        // asked only of a word no entry bears.
+        if (statementNames && SnNode::isRouteOrProto(word)) {
             if (!SnNode::readRouteOrProto(parser, word))
                 return false;
             continue;
@@ -235,6 +237,11 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, bool strict)
                 ? field->read(parser, word)
                 : readListedEvent(parser, node, word, i, e.kind, field);
             if (!ok)
+                return false;
+            continue;
+        }
+        if (SnNode::isRouteOrProto(word)) {
+            if (!SnNode::readRouteOrProto(parser, word))
                 return false;
             continue;
         }
