@@ -464,13 +464,13 @@ bool SnNode::readRoutesOrProtos(SnTextParser* parser)
     static const GName words[] = {SnKeyword::proto, SnKeyword::externProto, SnKeyword::route,
                                   SnKeyword::export_, SnKeyword::import_};
     for (;;) {
-        // Most often the list or the body ends after its last node: no statement stands there.
-        char c;
-        if (parser->peek(c) && !GName::isIdentStartChar(c, parser->vrml2))
-            return true;
         // Between the nodes of a list: a node's word seen in place is left for the node's reading
         // to take, rather than looked up here and put back.
         if (parser->nextNameIsNoneOf(words, 5))
+            return true;
+        // Most often the list or the body ends after its last node: no statement stands there.
+        char c;
+        if (parser->peek(c) && !GName::isIdentStartChar(c, parser->vrml2))
             return true;
         GName word;
         if (!parser->read(word, true))
