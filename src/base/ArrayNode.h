@@ -48,7 +48,23 @@ public:
     // Sets the count to n, releasing the nodes beyond it; 0 frees the storage. init has no
     // effect: new slots are always null. Without exact the capacity grows to 4, or to a multiple
     // of 8 (of 1024 beyond 1023).
-    void Resize(int n, bool init = false, bool exact = false);
+    void Resize(int n, bool init = false, bool exact = false)
+    {
+        // Answered here most often: a count that moves within the capacity (a block of the
+        // first growth step is kept when trimmed), or an empty array emptied again.
+        if (n > 0 && n >= count && n <= capacity) {
+            if (exact && n != capacity) {
+                if (!keepsBlock())
+                    return ResizeStorage(n, exact);
+                capacity = n;
+            }
+            count = n;
+            return;
+        }
+        if (n <= 0 && !data)
+            return;
+        ResizeStorage(n, exact);
+    }
     // Adds node (null allowed) at the end, taking a reference on it.
     void Append(P node);
     // Replaces slot i (below the count), referencing the new node before releasing the old one.
@@ -65,10 +81,16 @@ public:
     // Read access through ArrayBase: operator[] (no bounds check), getData, getLength.
 
 private:
+    void ResizeStorage(int n, bool exact);
+    // A block of the first growth step: the general allocator's smallest chunks hold it, so a
+    // smaller block would free nothing.
+    bool keepsBlock() const { return sizeof(P) * size_t(capacity) <= 4 * sizeof(void*); }
     void Reallocate(int n)
     {
         ArrayBase<P>::CheckCount(n);
-        void* p = std::realloc(static_cast<void*>(data), sizeof(P) * size_t(n));
+        // A first block is only allocated: nothing is there to move.
+        void* p = data ? std::realloc(static_cast<void*>(data), sizeof(P) * size_t(n))
+                       : std::malloc(sizeof(P) * size_t(n));
         if (!p)
             throw std::bad_alloc();
         data = static_cast<P*>(p);
@@ -107,7 +129,7 @@ private:
     }
 };
 
-template <class P> void ArrayNode<P>::Resize(int n, bool, bool exact)
+template <class P> void ArrayNode<P>::ResizeStorage(int n, bool exact)
 {
     if (n <= 0) {
         P* block = data;
@@ -142,9 +164,7 @@ template <class P> void ArrayNode<P>::Resize(int n, bool, bool exact)
             newCapacity = (newCapacity + 1023) / 1024 * 1024;
     }
     if (newCapacity < capacity) {
-        // A block of the first growth step is kept: the general allocator's smallest chunks
-        // hold it, so a smaller block would free nothing.
-        const bool small = sizeof(P) * size_t(capacity) <= 4 * sizeof(void*);
+        const bool small = keepsBlock();
         capacity = newCapacity;  // the dropped slots are null already
         if (small) {
             count = n;

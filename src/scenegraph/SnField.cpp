@@ -77,15 +77,11 @@ int32_t takeWaitingCount(const SnField* field)
 
 }  // namespace
 
-SnField::SnField() : ownerWord(0), connectionWord(isDefault | mayNotify)
+SnField::~SnField()
 {
     static_assert(alignof(SnNode) > tagBits && alignof(SnConnectionBase) > connectionFlags,
                   "the flags live in the low bits of the owner and connection pointers");
     static_assert(sizeof(uintptr_t) == 8, "a count shares the owner's word");
-}
-
-SnField::~SnField()
-{
     deleteConnections();
     if (ownerWord & waitingBit)
         takeWaitingCount(this);

@@ -32,7 +32,8 @@ public:
         owned = 0x8       // the owner is the containing node; counting and notification go there
     };
 
-    SnField();
+    // Inline: every node's construction makes a dozen fields or more.
+    SnField() : ownerWord(0), connectionWord(isDefault | mayNotify) { }
     ~SnField() override;  // deletes every connection, newest first
 
     // Reference counting: forwarded to the owning node, else the field's own count.

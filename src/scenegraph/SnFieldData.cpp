@@ -7,6 +7,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnReadError.h"
 
 static const char setPrefix[] = "set_";
@@ -55,7 +56,7 @@ void SnFieldData::addField(SnNode* node, const char* name, const SnField* field,
     e->valueClass = field->getFieldType();
     e->defaultValue = defaultValue;
     e->flags = flags;
-    entries.emplace_back(e);
+    append(e);
 }
 
 void SnFieldData::addField(SnNode* node, const char* name, const SnField* field, SnFieldType kind,
@@ -102,13 +103,25 @@ void SnFieldData::addEventIn(SnNode*, const char* name, SnFieldHandler handler, 
     e->bifsCoding = bifsCoding;
     e->minimum = minimum;
     e->maximum = maximum;
-    entries.emplace_back(e);
+    append(e);
     mapIds(*e, getNumFields() - 1);
 }
 
 void SnFieldData::addField(SnFieldEntry* entry)
 {
+    append(entry);
+}
+
+void SnFieldData::append(SnFieldEntry* entry)
+{
+    for (const auto& e : entries)
+        if (e->name == entry->name)
+            repeatedNames = true;
     entries.emplace_back(entry);
+    if (SnIsVolumeField(entry->name))
+        volumeNames = true;
+    if (SnNode::isRouteOrProto(entry->name))
+        statementNames = true;
 }
 
 void SnFieldData::copyDeclarations(const SnFieldData& other, int first)
@@ -147,7 +160,7 @@ void SnFieldData::set(const SnFieldData& other)
         e->bifsByte3 = from->bifsByte3;
         e->minimum = from->minimum;
         e->maximum = from->maximum;
-        entries.emplace_back(e);
+        append(e);
     }
 }
 
@@ -246,11 +259,6 @@ void SnFieldData::ComputeIds()
         mapIds(*entries[i], i);
 }
 
-SnFieldEntry* SnFieldData::getEntry(int index) const
-{
-    return index >= 0 && index < getNumFields() ? entries[index].get() : nullptr;
-}
-
 int SnFieldData::getFieldIndex(const char* name) const
 {
     if (!name)
@@ -259,14 +267,6 @@ int SnFieldData::getFieldIndex(const char* name) const
         if (std::strcmp(entries[i]->name.getString(), name) == 0)
             return i;
     return -1;
-}
-
-SnField* SnFieldData::getField(const SnNode* node, short index) const
-{
-    const SnFieldEntry* e = getEntry(index);
-    if (!node || !e || !e->hasStorage())
-        return nullptr;
-    return (SnField*)((const char*)node + e->offset);
 }
 
 SnField* SnFieldData::getField(const SnNode* node, const char* name) const

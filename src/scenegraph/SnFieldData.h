@@ -64,9 +64,25 @@ public:
 
     // Lookup.
     int getNumFields() const { return (int)entries.size(); }
-    SnFieldEntry* getEntry(int index) const;
+    // Whether an entry bears the name of a field that reads its nodes as a volume: most tables
+    // have none, and the node fields they read need not look further.
+    bool mayHoldVolume() const { return volumeNames; }
+    // Whether two entries bear one name: the first of them is the name's.
+    bool namesRepeat() const { return repeatedNames; }
+    // Inline, as every field read and written by index asks.
+    SnFieldEntry* getEntry(int index) const
+    {
+        return index >= 0 && index < getNumFields() ? entries[index].get() : nullptr;
+    }
     int getFieldIndex(const char* name) const;
-    SnField* getField(const SnNode* node, short index) const;
+    SnField* getField(const SnNode* node, short index) const
+    {
+        const SnFieldEntry* e = getEntry(index);
+        if (!node || !e || !e->hasStorage())
+            return nullptr;
+        return reinterpret_cast<SnField*>(
+            const_cast<char*>(reinterpret_cast<const char*>(node) + e->offset));
+    }
     SnField* getField(const SnNode* node, const char* name) const;
     const char* getFieldType(const SnNode* node, short index) const;
     int getEventInIndex(SnNode* node, const char* name, bool withFields) const;
@@ -116,10 +132,14 @@ public:
 
 private:
     void mapIds(const SnFieldEntry& entry, int index);
+    void append(SnFieldEntry* entry);  // every entry enters here, named
     int findEventIn(const char* name, bool withFields, const TypeInfo* exactType) const;
     int findEventOut(const char* name, bool withFields, const TypeInfo* exactType) const;
 
     std::vector<std::unique_ptr<SnFieldEntry>> entries;
     std::vector<std::unique_ptr<SnEnumEntry>> enumerations;
     std::vector<int16_t> indexMaps[4];  // DEF, IN, OUT, DYN id to field index
+    bool volumeNames = false;
+    bool repeatedNames = false;
+    bool statementNames = false;  // an entry is named as a statement's word (ROUTE, PROTO ...)
 };

@@ -70,6 +70,65 @@ static bool readFieldIs(SnTextParser* parser, SnField* field, const GName& field
     return true;
 }
 
+namespace {
+
+// What a field's value stands in for after its name, when it is not a plain value: "=" and a
+// reference, or "IS" and an interface name. Kept apart from the value's road, which every field
+// read takes. Answers 1 or 0 for a link read or refused, -1 for a word that is not IS (put back:
+// the value follows).
+__attribute__((noinline)) int readLink(SnField* field, SnTextParser* parser, const GName& fieldName,
+                                       bool wasDefault, char c)
+{
+    if (c == '=') {
+        parser->read(c);
+        if (!wasDefault && !field->getConnections())
+            field->setFlags(SnField::changed);
+        auto* link = new SnIsFieldConnection;
+        if (!link->read(parser, fieldName)) {
+            delete link;
+            SnReadError::post(parser, SnReadErrorSyntax,
+                              "Couldn't read = field connection for field \"%s\"",
+                              fieldName.getString());
+            return 0;
+        }
+        field->addConnection(link, false);
+        link->addFromConnection(field);
+        return 1;
+    }
+    GName word;
+    parser->read(word, true);
+    if (word == SnKeyword::is) {
+        if (!wasDefault && !field->getConnections())
+            field->setFlags(SnField::changed);
+        GName name;
+        if (!parser->read(name, true)) {
+            SnReadError::post(parser, SnReadErrorSyntax,
+                              "Couldn't read IS source field/event field \"%s\"",
+                              fieldName.getString());
+            return 0;
+        }
+        if (!parser->proto) {
+            SnReadError::post(parser, SnReadErrorSyntax,
+                              "%s IS %s only allowed in PROTO definition", fieldName.getString(),
+                              name.getString());
+            return 1;
+        }
+        return readFieldIs(parser, field, fieldName, name) ? 1 : 0;
+    }
+    if (!word.isEmpty())
+        parser->putBack(word.getString());
+    return -1;
+}
+
+__attribute__((noinline)) bool valueFailed(SnTextParser* parser, const GName& fieldName)
+{
+    SnReadError::post(parser, SnReadErrorSyntax, "Couldn't read value for field \"%s\"",
+                      fieldName.getString());
+    return false;
+}
+
+}  // namespace
+
 bool SnField::read(SnTextParser* parser, const GName& fieldName)
 {
     // A field named twice, a value and a link in either order, is marked changed: a prototype
@@ -79,73 +138,115 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
     char c;
     if (!parser->peek(c))
         return false;
-    if (c == '=') {
-        if (!wasDefault && !getConnections())
-            setFlags(changed);
-        parser->read(c);
-        auto* link = new SnIsFieldConnection;
-        if (!link->read(parser, fieldName)) {
-            delete link;
-            SnReadError::post(parser, SnReadErrorSyntax,
-                              "Couldn't read = field connection for field \"%s\"",
-                              fieldName.getString());
-            return false;
-        }
-        addConnection(link, false);
-        link->addFromConnection(this);
-        return true;
-    }
     // A word seen in place that is not IS is left where it stands for the value's reader (a
     // node's type, FALSE), which then takes the name already looked up.
-    if ((c == 'I' || c == 'F') && !parser->nextNameIsNoneOf(&SnKeyword::is, 1)) {
-        GName word;
-        parser->read(word, true);
-        if (word == SnKeyword::is) {
-            if (!wasDefault && !getConnections())
-                setFlags(changed);
-            GName name;
-            if (!parser->read(name, true)) {
-                SnReadError::post(parser, SnReadErrorSyntax,
-                                  "Couldn't read IS source field/event field \"%s\"",
-                                  fieldName.getString());
-                return false;
-            }
-            if (!parser->proto) {
-                SnReadError::post(parser, SnReadErrorSyntax,
-                                  "%s IS %s only allowed in PROTO definition",
-                                  fieldName.getString(), name.getString());
-                return true;
-            }
-            return readFieldIs(parser, this, fieldName, name);
-        }
-        if (!word.isEmpty())
-            parser->putBack(word.getString());
+    if (c == '=' || ((c == 'I' || c == 'F') && !parser->nextNameIsNoneOf(&SnKeyword::is, 1))) {
+        const int link = readLink(this, parser, fieldName, wasDefault, c);
+        if (link >= 0)
+            return link != 0;
     }
-    if (!readValue(parser)) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Couldn't read value for field \"%s\"",
-                          fieldName.getString());
-        return false;
-    }
+    if (!readValue(parser))
+        return valueFailed(parser, fieldName);
     if (getConnections())
         setFlags(changed);
     return true;
 }
 
+namespace {
+
+// A listed name whose entry is an event, or that the node keeps no field for: inside a PROTO
+// body the name is linked, elsewhere it is refused.
+__attribute__((noinline)) bool readListedEvent(SnTextParser* parser, SnNode* node,
+                                               const GName& name, int index, SnFieldType kind,
+                                               SnField* field)
+{
+    if (parser->proto)
+        return parser->proto->readEventTranslation(parser, node, name, index) != 0;
+    if (!field) {
+        SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s::Can not read event field %s",
+                          node ? node->GetType() : "", name.getString());
+        return false;
+    }
+    if (kind == SnFieldKindEventInHandler)
+        return false;
+    return field->read(parser, name);
+}
+
+// A name the table does not list: an event the node answers to by that name is linked inside a
+// PROTO body and reported elsewhere; any other name is not the node's.
+__attribute__((noinline)) bool readUnlisted(const SnFieldData& table, SnTextParser* parser,
+                                            SnNode* node, const GName& name, bool& found)
+{
+    const char* text = name.getString();
+    if (table.getEventInIndex(node, text, false) < 0 &&
+        table.getEventOutIndex(node, text, false) < 0)
+        return true;
+    found = true;
+    if (parser->proto) {
+        int index = table.getEventInIndex(node, text, false);
+        if (index < 0)
+            index = table.getEventOutIndex(node, text, false);
+        return parser->proto->readEventTranslation(parser, node, name, index) != 0;
+    }
+    SnReadError::post(parser, SnReadErrorFieldOrEvent,
+                      "%s::Can not read event field %s outside PROTO ", node ? node->GetType() : "",
+                      text);
+    return true;
+}
+
+}  // namespace
+
 bool SnFieldData::read(SnTextParser* parser, SnNode* node, bool strict)
 {
     if (getNumFields() == 0)
         return true;
+    int next = 0;  // where the search for the next name begins
     for (;;) {
         GName word;
         if (!parser->read(word, true))
             return true;
+        // A statement's word is a statement, even where an entry bears it; where none does it is
+        // asked only of a word no entry bears.
+        if (statementNames && SnNode::isRouteOrProto(word)) {
+            if (!SnNode::readRouteOrProto(parser, word))
+                return false;
+            continue;
+        }
+        // Most words name a field the node keeps: its value is read here, without the look-up
+        // by name that other readers call. Bodies mostly name fields in the order they are
+        // declared, so the search begins after the field named last (from the first where a
+        // name repeats, as the first entry of the name is the one read).
+        const int n = getNumFields();
+        if (repeatedNames)
+            next = 0;
+        int i = next < n ? next : 0;
+        while (i < n && entries[i]->name != word)
+            i++;
+        if (i == n) {
+            i = 0;
+            while (i < next && i < n && entries[i]->name != word)
+                i++;
+            if (i == next)
+                i = n;
+        }
+        if (i < n) {
+            next = i + 1;
+            const SnFieldEntry& e = *entries[i];
+            SnField* field = node ? node->getField(i) : nullptr;  // instances keep their own
+            const bool ok = __builtin_expect(e.kind < SnFieldKindEventIn && field != nullptr, 1)
+                ? field->read(parser, word)
+                : readListedEvent(parser, node, word, i, e.kind, field);
+            if (!ok)
+                return false;
+            continue;
+        }
         if (SnNode::isRouteOrProto(word)) {
             if (!SnNode::readRouteOrProto(parser, word))
                 return false;
             continue;
         }
         bool found = false;
-        if (!read(parser, node, word, found))
+        if (!readUnlisted(*this, parser, node, word, found))
             return false;
         if (found)
             continue;
@@ -161,40 +262,18 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, bool strict)
 
 bool SnFieldData::read(SnTextParser* parser, SnNode* node, const GName& name, bool& found)
 {
-    for (int i = 0; i < getNumFields(); i++) {
+    const int n = getNumFields();
+    for (int i = 0; i < n; i++) {
         const SnFieldEntry& e = *entries[i];
         if (e.name != name)
             continue;
         found = true;
         SnField* field = node ? node->getField(i) : nullptr;  // instances keep their own
-        if (e.kind >= SnFieldKindEventIn || !field) {
-            if (parser->proto)
-                return parser->proto->readEventTranslation(parser, node, name, i) != 0;
-            if (!field) {
-                SnReadError::post(parser, SnReadErrorFieldOrEvent,
-                                  "%s::Can not read event field %s", node ? node->GetType() : "",
-                                  name.getString());
-                return false;
-            }
-            if (e.kind == SnFieldKindEventInHandler)
-                return false;
-        }
-        return field->read(parser, name);
+        if (__builtin_expect(e.kind < SnFieldKindEventIn && field != nullptr, 1))
+            return field->read(parser, name);
+        return readListedEvent(parser, node, name, i, e.kind, field);
     }
-    const char* text = name.getString();
-    if (getEventInIndex(node, text, false) < 0 && getEventOutIndex(node, text, false) < 0)
-        return true;
-    found = true;
-    if (parser->proto) {
-        int index = getEventInIndex(node, text, false);
-        if (index < 0)
-            index = getEventOutIndex(node, text, false);
-        return parser->proto->readEventTranslation(parser, node, name, index) != 0;
-    }
-    SnReadError::post(parser, SnReadErrorFieldOrEvent,
-                      "%s::Can not read event field %s outside PROTO ", node ? node->GetType() : "",
-                      text);
-    return true;
+    return readUnlisted(*this, parser, node, name, found);
 }
 
 bool SnFieldData::declaresName(SnNode* node, const char* name) const

@@ -254,24 +254,41 @@ bool rowTakesNode(const Row* row, SnNode* node)
     return !typed || rowTakes(*row, typed);
 }
 
+struct Verdict {
+    const TypeInfo* holder = nullptr;
+    const SnFieldData* table = nullptr;
+    std::ptrdiff_t offset = 0;
+    const TypeInfo* node = nullptr;
+    bool takes;     // outside a volume field
+    bool children;  // a children list: inside a volume field it takes every node
+    bool late;      // a prototype instance at a place with a row: judged by its type now
+};
+
+// A verdict not kept yet: made apart from the look-up that every node read into a field makes.
+__attribute__((noinline)) Verdict judge(const SnNode* holder, const SnFieldData* table,
+                                        std::ptrdiff_t offset, const SnField* field, SnNode* node)
+{
+    const Row* row = placeOf(holder, field).row;
+    const bool instance = isInstance(node);
+    return Verdict {holder->Id().get(),
+                    table,
+                    offset,
+                    node->Id().get(),
+                    !row || instance || rowTakes(*row, node),
+                    row && !row->takes,
+                    instance && row};
+}
+
 // Whether the field at that place of holder takes node. Every node read into a field asks, so
 // the verdicts met last are kept per holder class, table, place and node class, in one look-up
 // instead of a place's and a row's. A prototype instance is judged by the type its declaration
-// gives, which may arrive late: it is never kept.
-bool placeTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
+// gives, which may arrive late: where a row judges it, its verdict is never kept.
+inline __attribute__((always_inline)) bool placeTakesNode(const SnNode* holder,
+                                                          const SnField* field, SnNode* node)
 {
     const SnFieldData* table = holder->getFieldData();
     if (!table)
         return true;
-    struct Verdict {
-        const TypeInfo* holder = nullptr;
-        const SnFieldData* table = nullptr;
-        std::ptrdiff_t offset = 0;
-        const TypeInfo* node = nullptr;
-        bool takes;     // outside a volume field
-        bool children;  // a children list: inside a volume field it takes every node
-        bool instance;
-    };
     static thread_local SetCache<Verdict, 5> verdicts;
     const TypeInfo* holderRecord = holder->Id().get();
     const TypeInfo* nodeRecord = node->Id().get();
@@ -284,18 +301,8 @@ bool placeTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
             return k.holder == holderRecord && k.table == table && k.offset == offset &&
                 k.node == nodeRecord;
         },
-        [&] {
-            const Row* row = placeOf(holder, field).row;
-            const bool instance = isInstance(node);
-            return Verdict {holderRecord,
-                            table,
-                            offset,
-                            nodeRecord,
-                            !row || instance || rowTakes(*row, node),
-                            row && !row->takes,
-                            instance};
-        });
-    if (v.instance)
+        [&] { return judge(holder, table, offset, field, node); });
+    if (v.late)
         return rowTakesNode(placeOf(holder, field).row, node);
     return v.takes || (v.children && volumeDepth > 0);
 }
@@ -330,7 +337,7 @@ namespace {
 // Whether the field at that place of holder reads a volume. Every node field read asks and few
 // classes have such a field, so the places of a table's volume fields are kept per class and
 // table.
-bool placeIsVolume(const SnNode* holder, const SnField* field)
+__attribute__((noinline)) bool placeIsVolume(const SnNode* holder, const SnField* field)
 {
     const SnFieldData* table = holder->getFieldData();
     if (!table)
@@ -375,9 +382,15 @@ bool placeIsVolume(const SnNode* holder, const SnField* field)
 
 }  // namespace
 
-SnVolumeFieldScope::SnVolumeFieldScope(const SnField& field)
-    : SnVolumeFieldScope(field.getOwner() && placeIsVolume(field.getOwner(), &field))
+SnVolumeFieldScope::SnVolumeFieldScope(const SnField& field) : volume(false)
 {
+    // Most tables have no volume field: they are answered before any look-up.
+    const SnNode* holder = field.getOwner();
+    const SnFieldData* table = holder ? holder->getFieldData() : nullptr;
+    if (table && table->mayHoldVolume() && placeIsVolume(holder, &field)) {
+        volume = true;
+        volumeDepth++;
+    }
 }
 
 SnVolumeFieldScope::~SnVolumeFieldScope()
@@ -406,19 +419,27 @@ std::string SnRefusedNodeText(const SnNode* holder, const GName& field, const Sn
         std::string(field.getString() ? field.getString() : "") + "' of '" + owner + "'";
 }
 
-bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node)
+namespace {
+
+__attribute__((noinline)) bool refuseNode(SnTextParser* parser, const SnNode* holder,
+                                          const SnField& field, SnNode* node)
 {
-    const SnNode* holder = field.getOwner();
-    if (!holder || !node)
-        return true;
-    if (placeTakesNode(holder, &field, node))
-        return true;
     const GName name = placeOf(holder, &field).name;
     SnReadError::post(parser, SnReadErrorNode, "%s\n",
                       SnRefusedNodeText(holder, name, node).c_str());
     if (parser && !node->getName().isEmpty() && node->getNumOwners() == 0)
         parser->removeReference(node->getName(), node);
     return false;
+}
+
+}  // namespace
+
+bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node)
+{
+    const SnNode* holder = field.getOwner();
+    if (!holder || !node || placeTakesNode(holder, &field, node))
+        return true;
+    return refuseNode(parser, holder, field, node);
 }
 
 SnField* SnTakenNodes(const SnNode* holder, int index, SnField* value, SnMFNode& kept,

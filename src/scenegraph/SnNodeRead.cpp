@@ -460,8 +460,9 @@ bool SnNode::readRouteOrProto(SnTextParser* parser, const GName& word)
 
 bool SnNode::readRoutesOrProtos(SnTextParser* parser)
 {
-    const GName words[] = {SnKeyword::proto, SnKeyword::externProto, SnKeyword::route,
-                           SnKeyword::export_, SnKeyword::import_};
+    // Made once: every node of a list asks.
+    static const GName words[] = {SnKeyword::proto, SnKeyword::externProto, SnKeyword::route,
+                                  SnKeyword::export_, SnKeyword::import_};
     for (;;) {
         // Between the nodes of a list: a node's word seen in place is left for the node's reading
         // to take, rather than looked up here and put back.

@@ -31,20 +31,17 @@ void SnSFNode::set(SnNode* n, bool notify)
     SnNode* owner = getOwner();
     if (node && owner)
         node->removeOwner(owner);
-    if (n)
-        n->AddRef();  // keeps n alive while the old node goes
     if (n != node) {
         if (owner)
             SnNode::noteStructureChange(owner);
+        // n is held before the old node goes: the old node may be what holds it.
         SnNode* old = node;
+        if (n)
+            n->AddRef();
         node = n;
-        if (node)
-            node->AddRef();
         if (old)
             old->Release();
     }
-    if (n)
-        n->Release();
     setDefault(false);
     if (node && owner) {
         node->addOwner(owner);

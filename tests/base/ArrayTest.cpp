@@ -466,6 +466,40 @@ TEST(ArrayNode, AnExactTrimOfTheFirstBlockKeepsItAndGrowsAgainWithNullSlots)
     EXPECT_EQ(deaths, 3);
 }
 
+// An exact count at or below the room but not below the count keeps every node: the first
+// block keeps its storage, a larger block is cut to the count.
+TEST(ArrayNode, AnExactResizeWithinTheRoomKeepsTheNodes)
+{
+    int deaths = 0;
+    Counted* n = new Counted(&deaths);
+    n->AddRef();
+    const struct {
+        int grown, held, exact, capacity;
+    } cases[] = {
+        {3, 1, 3, 3},     // the first block, grown within its room
+        {3, 2, 2, 2},     // the first block, trimmed to its count
+        {4, 1, 4, 4},     // the first block's whole room
+        {12, 2, 9, 9},    // a larger block, cut between its count and its room
+        {12, 3, 16, 16},  // a larger block's whole room
+    };
+    for (const auto& c : cases) {
+        ArrayNode<Counted*> a;
+        a.Resize(c.grown, false, false);
+        for (int i = 0; i < c.held; ++i)
+            a.Set(i, n);
+        a.Resize(c.held, false, false);
+        a.Resize(c.exact, false, true);
+        EXPECT_EQ(a.getLength(), c.exact) << c.grown << " " << c.exact;
+        EXPECT_EQ(a.getCapacity(), c.capacity) << c.grown << " " << c.exact;
+        for (int i = 0; i < c.exact; ++i)
+            EXPECT_EQ(a[i], i < c.held ? n : nullptr) << c.grown << " " << i;
+        EXPECT_EQ(n->refs, 1 + c.held);
+    }
+    EXPECT_EQ(n->refs, 1);
+    n->Release();
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST(ArrayNode, SetAndCopyCountReferences)
 {
     int deaths = 0;

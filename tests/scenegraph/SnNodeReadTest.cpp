@@ -73,6 +73,37 @@ TEST(SnNodeRead, ValuesAndKeywordLikeWords)
     EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
 }
 
+// A body's field names are looked up from the field named last on: every order, a name given
+// twice and a name the node lacks must read as they would from the first field.
+TEST(SnNodeRead, FieldsAreFoundInEveryOrder)
+{
+    const struct {
+        const char* body;
+        bool flag;
+        int count;
+        const char* text;
+    } cases[] = {
+        {"flag FALSE count 2 text \"t\"", false, 2, "t"},  // as declared
+        {"text \"t\" count 2 flag FALSE", false, 2, "t"},  // backwards
+        {"count 2 text \"t\" flag FALSE", false, 2, "t"},  // past the last, then from the first
+        {"count 2 flag FALSE count 5", false, 5, ""},      // named twice: the later value holds
+        {"text \"t\" text \"u\" left NULL", false, 0, "u"}, {"", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        RWorld w((std::string("Pair { ") + c.body + " }").c_str());
+        ASSERT_TRUE(w.ok) << c.body << w.reporter.all();
+        auto* p = static_cast<RPair*>(w.top(0));
+        ASSERT_NE(p, nullptr) << c.body;
+        EXPECT_EQ(p->flag.getValue(), c.flag) << c.body;
+        EXPECT_EQ(p->count.getValue(), c.count) << c.body;
+        EXPECT_STREQ(p->text.getValue().getString(), c.text) << c.body;
+        EXPECT_TRUE(w.reporter.errors.empty()) << c.body << w.reporter.all();
+    }
+    // A name the node lacks, met once the search begins past the first field, is still refused.
+    RWorld bad("Pair { count 2 text \"t\" bogus 1 }");
+    EXPECT_TRUE(bad.reporter.has("Unknown field \"bogus\" for a RPair node")) << bad.reporter.all();
+}
+
 TEST(SnNodeRead, StatementsBetweenAndAfterTheNodesOfAList)
 {
     // Whatever follows a node of a list (its end, a comma, a comment, a statement, the next
