@@ -589,6 +589,30 @@ bool SnTextParser::takeNewShortName(GName& name, ShortName* pair, uint64_t word,
     return true;
 }
 
+// The name [p, q) of the window, which starts at the window's next character and ends before its
+// end: found by its word when short, else in the cache; a miss is taken new out of line.
+inline __attribute__((always_inline)) bool
+SnTextParser::takeWindowName(GName& name, const unsigned char* p, const unsigned char* q)
+{
+    if (const uint64_t word = shortNameWord(p, (int)(q - p), input->limit)) {
+        ShortName* pair = shortNamePair(shortNames, word);
+        const SnNameEntry* kept = keptShortName(pair, word);
+        if (__builtin_expect(!kept, 0))
+            return takeNewShortName(name, pair, word, q);
+        name = GName(kept);
+        input->next = q;
+        return true;
+    }
+    const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
+    const char* text = reinterpret_cast<const char*>(p);
+    const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
+    if (__builtin_expect(!(cached && cached->holds(text, length)), 0))
+        return takeNewName(name, cached, q);
+    name = GName(cached);
+    input->next = q;
+    return true;
+}
+
 // Answered inline where a name is read: most names are found in the cache, and a call would
 // cost as much as the look-up.
 inline __attribute__((always_inline)) GName SnTextParser::lookUpName(const char* text, int length)
@@ -642,23 +666,7 @@ bool SnTextParser::readNodeName(GName& name)
                 return true;  // a character no name holds is left unread, the name as it was
             const unsigned char* q = nameEnd(p, vrml2);
             if (q != in.limit) {
-                if (const uint64_t word = shortNameWord(p, (int)(q - p), in.limit)) {
-                    ShortName* pair = shortNamePair(shortNames, word);
-                    const SnNameEntry* kept = keptShortName(pair, word);
-                    if (__builtin_expect(!kept, 0))
-                        return takeNewShortName(name, pair, word, q);
-                    name = GName(kept);
-                    in.next = q;
-                    return true;
-                }
-                const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
-                const char* text = reinterpret_cast<const char*>(p);
-                const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
-                if (__builtin_expect(!(cached && cached->holds(text, length)), 0))
-                    return takeNewName(name, cached, q);
-                name = GName(cached);
-                in.next = q;
-                return true;
+                return takeWindowName(name, p, q);
             }
         }
     }
@@ -715,23 +723,7 @@ bool SnTextParser::read(GName& name, bool identifier)
                 return noName(name);
             const unsigned char* q = nameEnd(p, vrml2);
             if (q != in.limit) {
-                if (const uint64_t word = shortNameWord(p, (int)(q - p), in.limit)) {
-                    ShortName* pair = shortNamePair(shortNames, word);
-                    const SnNameEntry* kept = keptShortName(pair, word);
-                    if (__builtin_expect(!kept, 0))
-                        return takeNewShortName(name, pair, word, q);
-                    name = GName(kept);
-                    in.next = q;
-                    return true;
-                }
-                const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest is dropped
-                const char* text = reinterpret_cast<const char*>(p);
-                const SnNameEntry*& cached = nameCache[nameCacheSlot(text, length)];
-                if (__builtin_expect(!(cached && cached->holds(text, length)), 0))
-                    return takeNewName(name, cached, q);
-                name = GName(cached);
-                in.next = q;
-                return true;
+                return takeWindowName(name, p, q);
             }
         }
         return readNameSlow(name, true);

@@ -240,6 +240,7 @@ private:
                                                     const unsigned char* q);
     __attribute__((noinline)) bool takeNewName(GName& name, const SnNameEntry*& cached,
                                                const unsigned char* q);
+    bool takeWindowName(GName& name, const unsigned char* p, const unsigned char* q);
     __attribute__((noinline)) static const SnNameEntry* internName(const char* text, int length);
 
     GCharInputStream* input = nullptr;  // not owned; none for text in memory
