@@ -24,12 +24,18 @@ namespace {
 // Slot arrays are mapped apart from the heap, so that a replaced one's pages can be given back
 // while look-ups without the lock may still read them.
 constexpr std::size_t slotAlignment = 1 << 16;
+// From this size on an array is mapped on huge-page bounds and asked for huge pages: a world of
+// many DEF names fills its slots all over, one fault a small page otherwise.
+constexpr std::size_t hugeSlots = 1 << 21;
 
 SnNameEntry::Slot* mapSlots(int n)
 {
-    void* p = MapAligned(sizeof(SnNameEntry::Slot) * (std::size_t)n, slotAlignment);
+    const std::size_t bytes = sizeof(SnNameEntry::Slot) * (std::size_t)n;
+    void* p = MapAligned(bytes, bytes >= hugeSlots ? hugeSlots : slotAlignment);
     if (!p)
         throw std::bad_alloc();
+    if (bytes >= hugeSlots)
+        madvise(p, bytes, MADV_HUGEPAGE);  // a hint: small pages serve as well
     return static_cast<SnNameEntry::Slot*>(p);
 }
 
