@@ -824,10 +824,11 @@ inline const unsigned char* scanPlainString(const unsigned char* p, int& lines)
 
 }  // namespace
 
-bool SnTextParser::readStringInPlace(GString& s)
+// The plain string whose quote stands at p in place, its lines counted on from lines: taken into
+// s with the text up to its end (true), or nothing changed.
+inline __attribute__((always_inline)) bool SnTextParser::takePlainStringAt(const unsigned char* p,
+                                                                           int lines, GString& s)
 {
-    const unsigned char* const p = spanNext();
-    int lines = line;
     const unsigned char* end = scanPlainString(p, lines);
     if (!end)
         return false;
@@ -835,6 +836,11 @@ bool SnTextParser::readStringInPlace(GString& s)
     line = lines;
     setSpanNext(end);
     return true;
+}
+
+bool SnTextParser::readStringInPlace(GString& s)
+{
+    return takePlainStringAt(spanNext(), line, s);
 }
 
 int SnTextParser::takeStringsInPlace(StringSpan* spans, int max)
@@ -867,15 +873,7 @@ bool SnTextParser::takeStringInPlace(GString& s)
     int lines = line;
     bool ok;
     p = skipBlanks(p, spanLimit(), lines, ok);
-    if (!ok)
-        return false;
-    const unsigned char* end = scanPlainString(p, lines);
-    if (!end)
-        return false;
-    s.Assign(reinterpret_cast<const char*>(p + 1), (int)(end - p - 2));
-    line = lines;
-    setSpanNext(end);
-    return true;
+    return ok && takePlainStringAt(p, lines, s);
 }
 
 bool SnTextParser::read(GString& s)

@@ -191,8 +191,9 @@ TEST(FailedRead, TheLoopsAmongTheNodesACutReadDropsAreFreed)
             readCut((x3d ? x3dHead : vrmlHead) + c.body, c.extension, {"G", "L", "A", "B", "C"});
         SCOPED_TRACE(std::string(c.what) + " (" + c.extension + ")");
         EXPECT_NE(cut.messages.find("error"), std::string::npos) << c.body;
-        if (c.holdsK)
+        if (c.holdsK) {
             EXPECT_EQ(cut.referencesOfK, alone[x3d]) << c.body;
+        }
         EXPECT_TRUE(cut.named.empty()) << cut.named.front() << " in " << c.body;
         EXPECT_EQ(cut.routes, 0);
     }
