@@ -219,14 +219,15 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, bool strict)
         const int n = getNumFields();
         if (repeatedNames)
             next = 0;
-        int i = next < n ? next : 0;
+        const int start = next < n ? next : 0;
+        int i = start;
         while (i < n && entries[i]->name != word)
             i++;
         if (i == n) {
-            i = 0;
-            while (i < next && i < n && entries[i]->name != word)
+            i = 0;  // on from the first, up to where the search began
+            while (i < start && entries[i]->name != word)
                 i++;
-            if (i == next)
+            if (i == start)
                 i = n;
         }
         if (i < n) {

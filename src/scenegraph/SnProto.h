@@ -53,7 +53,8 @@ public:
     SnField* getField(int index) const override;
     SnFieldData& getInterface() { return interfaceData; }
     // The interface's fields as an instance starts from them, prepared again only when the
-    // interface has grown (entries are only ever added, each with its type); null when they cannot be made together (see SnFieldList::Image).
+    // interface has grown (entries are only ever added, each with its type); null when they
+    // cannot be made together (see SnFieldList::Image).
     const SnFieldList::Image* instanceImage() const
     {
         if (imageFieldCount.load(std::memory_order_acquire) == interfaceData.getNumFields())

@@ -200,7 +200,8 @@ private:
     bool readStringInPlace(GString& s);             // the same
     // Blanks and a plain string in one pass; false leaves the input as it was.
     bool takeStringInPlace(GString& s);
-    // A plain string whose quote stands at p, its lines counted on from lines; false changes nothing.
+    // A plain string whose quote stands at p, its lines counted on from lines; false changes
+    // nothing.
     bool takePlainStringAt(const unsigned char* p, int lines, GString& s);
     // read(GString&) where the string is not taken in one pass: the character road among others.
     __attribute__((noinline)) bool readStringSlow(GString& s);
